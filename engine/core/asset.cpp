@@ -1,0 +1,52 @@
+#include "engine/core/asset.hpp"
+
+namespace engine {
+
+AssetLibrary& AssetLibrary::instance() {
+  static AssetLibrary lib;
+  return lib;
+}
+
+void AssetLibrary::registerLoader(std::string kind, Loader loader) {
+  std::lock_guard lock(mMutex);
+  mLoaders[std::move(kind)] = std::move(loader);
+}
+
+bool AssetLibrary::hasLoader(std::string_view kind) const {
+  std::lock_guard lock(mMutex);
+  return mLoaders.count(std::string(kind)) > 0;
+}
+
+AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
+  std::string key = std::string(kind) + ":" + std::string(path);
+  Loader loader;
+  {
+    std::lock_guard lock(mMutex);
+    if (auto it = mCache.find(key); it != mCache.end()) return {it->second, {}};
+    auto lit = mLoaders.find(std::string(kind));
+    if (lit == mLoaders.end()) return {nullptr, "no loader for assets of kind \"" + std::string(kind) + "\""};
+    loader = lit->second;
+  }
+  // Loaded outside the lock: a loader may load other assets (a material its texture).
+  AssetLoad result = loader(path);
+  if (!result.asset) {
+    if (result.error.empty()) result.error = "cannot load " + std::string(kind) + " \"" + std::string(path) + "\"";
+    return result;
+  }
+  result.asset->setPath(std::string(path));
+  std::lock_guard lock(mMutex);
+  auto [it, inserted] = mCache.emplace(key, result.asset);
+  return {it->second, {}};
+}
+
+void AssetLibrary::put(std::string kind, std::shared_ptr<Asset> asset) {
+  std::lock_guard lock(mMutex);
+  mCache[kind + ":" + asset->path()] = std::move(asset);
+}
+
+void AssetLibrary::clearCache() {
+  std::lock_guard lock(mMutex);
+  mCache.clear();
+}
+
+}  // namespace engine

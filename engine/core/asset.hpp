@@ -1,0 +1,63 @@
+// Assets: shared, read-mostly resources named by a path (a clip, a material,
+// a mesh, a font, a sprite, an animator controller). Modules define the asset
+// types and register a loader per kind; scene files refer to assets by path.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  const std::string& path() const { return mPath; }
+  void setPath(std::string p) { mPath = std::move(p); }
+  virtual std::string_view assetKind() const = 0;
+
+ private:
+  std::string mPath;
+};
+
+// A reference to an asset of type T (T defines `static constexpr std::string_view kKind`).
+template <class T>
+using AssetRef = std::shared_ptr<T>;
+
+// The loader result: the asset, or an error text naming what was expected.
+struct AssetLoad {
+  std::shared_ptr<Asset> asset;
+  std::string error;
+};
+
+// Loads and caches assets by (kind, path). Loaders are registered by the module
+// that owns the kind. Thread-safe: scene loads resolve assets on a worker thread.
+class AssetLibrary {
+ public:
+  using Loader = std::function<AssetLoad(std::string_view path)>;
+
+  static AssetLibrary& instance();
+
+  void registerLoader(std::string kind, Loader loader);
+  bool hasLoader(std::string_view kind) const;
+  // Cached load; the error names the kind and the path.
+  AssetLoad load(std::string_view kind, std::string_view path);
+  template <class T>
+  AssetRef<T> get(std::string_view path) {
+    AssetLoad r = load(T::kKind, path);
+    return std::dynamic_pointer_cast<T>(r.asset);
+  }
+  // Puts an asset built in code under a path, so scenes can name it.
+  void put(std::string kind, std::shared_ptr<Asset> asset);
+  void clearCache();
+
+ private:
+  mutable std::mutex mMutex;
+  std::unordered_map<std::string, Loader> mLoaders;
+  std::unordered_map<std::string, std::shared_ptr<Asset>> mCache;  // "kind:path"
+};
+
+}  // namespace engine

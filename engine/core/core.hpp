@@ -1,0 +1,13 @@
+// The engine core in one include: objects, components, behaviours, scenes,
+// the registry, references, time, routines and the log.
+#pragma once
+
+#include "engine/core/behaviour.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/time/clock.hpp"
+#include "engine/time/routine.hpp"

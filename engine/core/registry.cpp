@@ -1,0 +1,147 @@
+#include "engine/core/registry.hpp"
+
+#include <algorithm>
+#include <cxxabi.h>
+
+#include "engine/core/scene_object.hpp"
+
+namespace engine {
+
+std::string_view fieldKindName(FieldKind k) {
+  switch (k) {
+    case FieldKind::Bool: return "bool";
+    case FieldKind::Int: return "int";
+    case FieldKind::Float: return "float";
+    case FieldKind::String: return "string";
+    case FieldKind::Vec2: return "vec2";
+    case FieldKind::Vec3: return "vec3";
+    case FieldKind::Vec4: return "vec4";
+    case FieldKind::Color: return "colour";
+    case FieldKind::Quat: return "rotation";
+    case FieldKind::Placement: return "placement";
+    case FieldKind::Enum: return "enum";
+    case FieldKind::LayerMask: return "layer mask";
+    case FieldKind::ObjectRef: return "object reference";
+    case FieldKind::ComponentRef: return "component reference";
+    case FieldKind::Asset: return "asset";
+    case FieldKind::List: return "list";
+  }
+  return "?";
+}
+
+std::string FieldType::describe() const {
+  switch (kind) {
+    case FieldKind::Enum: return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
+    case FieldKind::ComponentRef: return "reference to " + (refType ? refType->name : std::string("?"));
+    case FieldKind::Asset: return std::string(assetKind) + " asset";
+    case FieldKind::List: return "list of " + (element ? element->describe() : std::string("?"));
+    default: return std::string(fieldKindName(kind));
+  }
+}
+
+const std::string* EnumInfo::nameOf(int64_t v) const {
+  for (auto& [n, value] : values)
+    if (value == v) return &n;
+  return nullptr;
+}
+
+bool EnumInfo::valueOf(std::string_view name, int64_t& out) const {
+  for (auto& [n, value] : values)
+    if (n == name) return out = value, true;
+  return false;
+}
+
+std::string expectedGot(std::string_view expected, const Value& got) {
+  return "expected " + std::string(expected) + ", got " + describe(got);
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::findMethod(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& m : t->methods)
+      if (m.name == n) return &m;
+  return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  std::vector<const FieldInfo*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto& f : (*it)->fields) out.push_back(&f);
+  return out;
+}
+
+Registry& Registry::instance() {
+  static Registry r;
+  return r;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = mByName.find(std::string(name));
+  return it == mByName.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = mByType.find(type);
+  return it == mByType.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+  std::vector<const TypeInfo*> out;
+  for (auto& t : mTypes)
+    if (t.explicitlyRegistered) out.push_back(&t);
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  return out;
+}
+
+void Registry::rename(TypeInfo& info, std::string name) {
+  if (auto it = mByName.find(info.name); it != mByName.end() && it->second == &info) mByName.erase(it);
+  info.name = std::move(name);
+  mByName[info.name] = &info;
+}
+
+std::unique_ptr<Component> Registry::create(const TypeInfo& info) const {
+  return info.create ? info.create() : nullptr;
+}
+
+std::string Registry::callMethod(Component& target, std::string_view method, const Value& arg) {
+  const MethodInfo* m = target.type().findMethod(method);
+  if (!m) return std::string(target.typeName()) + " has no method \"" + std::string(method) + "\"";
+  switch (m->arg) {
+    case ArgKind::None: break;
+    case ArgKind::Int: {
+      int64_t i;
+      if (!arg.toInt(i)) return "method \"" + std::string(method) + "\" " + expectedGot("an int argument", arg);
+      break;
+    }
+    case ArgKind::String:
+      if (!arg.as<std::string>())
+        return "method \"" + std::string(method) + "\" " + expectedGot("a string argument", arg);
+      break;
+  }
+  m->call(target, arg);
+  return "";
+}
+
+std::string demangle(const char* name) {
+  int status = 0;
+  char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string s = status == 0 && out ? out : name;
+  std::free(out);
+  return s;
+}
+
+}  // namespace engine

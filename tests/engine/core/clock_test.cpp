@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/time/clock.hpp"
+
+using engine::Clock;
+
+namespace {
+int stepsIn(Clock& c, double frameDelta, int frames) {
+  int steps = 0;
+  for (int i = 0; i < frames; ++i) {
+    c.beginFrame(frameDelta);
+    while (c.takeFixedStep()) ++steps;
+  }
+  return steps;
+}
+}  // namespace
+
+TEST(Clock, FixedStepsFollowScaledTime) {
+  Clock c;
+  EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 50);
+  EXPECT_EQ(stepsIn(c, 1.0 / 50, 50), 50) << "one step per frame at 50 fps, no drift";
+  c.setTimeScale(0.5f);
+  EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 25);
+  c.setTimeScale(0);
+  EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 0);
+}
+
+TEST(Clock, LongHitchIsCappedNotReplayed) {
+  Clock c;
+  // A 5 s stall counts as 0.25 s: at most 12 steps, capped to 8 per frame.
+  EXPECT_EQ(stepsIn(c, 5.0, 1), 8);
+  EXPECT_EQ(c.unscaledDeltaTime(), static_cast<float>(Clock::kMaxFrameDelta));
+}
+
+TEST(Clock, RefusesBadValues) {
+  Clock c;
+  c.setTimeScale(-1);
+  EXPECT_EQ(c.timeScale(), 1);
+  c.setTimeScale(std::nanf(""));
+  EXPECT_EQ(c.timeScale(), 1);
+  c.beginFrame(std::nan(""));
+  EXPECT_EQ(c.deltaTime(), 0);
+  c.beginFrame(-3);
+  EXPECT_EQ(c.time(), 0);
+}
+
+TEST(Clock, DeltaInsideAFixedStepIsTheStepLength) {
+  Clock c;
+  c.beginFrame(0.05);
+  ASSERT_TRUE(c.takeFixedStep());
+  EXPECT_FLOAT_EQ(c.deltaTime(), 0.02f);
+  while (c.takeFixedStep()) {
+  }
+  EXPECT_FLOAT_EQ(c.deltaTime(), 0.05f);
+  EXPECT_NEAR(c.fixedStepAlpha(), 0.5f, 1e-5f);
+}
