@@ -16,6 +16,11 @@ endif()
 
 add_library(grinhouse_warnings INTERFACE)
 target_compile_options(grinhouse_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 at -O2 reports std::string concatenation as overlapping memcpy (a
+# known false positive, GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(grinhouse_warnings INTERFACE -Wno-restrict)
+endif()
 if(GRINHOUSE_WERROR)
   target_compile_options(grinhouse_warnings INTERFACE -Werror)
 endif()

@@ -45,7 +45,15 @@ Quat angleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat quatFromEuler(const Vec3& d) {
-  return angleAxis(d.y, kUp) * angleAxis(d.x, kRight) * angleAxis(d.z, kForward);
+  // yaw * pitch * roll multiplied out: one sincos per angle, no normalising.
+  const float hx = d.x * kDegToRad * 0.5f, hy = d.y * kDegToRad * 0.5f, hz = d.z * kDegToRad * 0.5f;
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sy = std::sin(hy), cy = std::cos(hy);
+  const float sz = std::sin(hz), cz = std::cos(hz);
+  return Quat(cx * cy * cz + sx * sy * sz,   // w
+              sx * cy * cz + cx * sy * sz,   // x
+              cx * sy * cz - sx * cy * sz,   // y
+              cx * cy * sz - sx * sy * cz);  // z
 }
 
 Vec3 eulerFromQuat(const Quat& q) {
