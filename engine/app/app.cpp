@@ -19,7 +19,8 @@ int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bo
   std::signal(SIGTERM, onSignal);
   using clock = std::chrono::steady_clock;
   auto next = clock::now();
-  const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(opts.fixedDelta));
+  const auto step =
+      std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(opts.fixedDelta));
   int frame = 0;
   while (!rt.quitRequested() && !gSignalled && (opts.frames == 0 || frame < opts.frames)) {
     rt.frame(opts.fixedDelta);

@@ -17,8 +17,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
       ->check(CLI::Range(1e-4, 0.25));
   app.add_option("--time-scale", o.timeScale, "Initial time scale")->check(CLI::Range(0.0, 100.0));
   app.add_option("--seed", o.seed, "Random seed of the run");
-  app.add_option("--scene", o.scene, "Start at this build index (0 menu, 1 game)")->check(CLI::NonNegativeNumber);
-  app.add_option("--objective", o.objective, "Play this objective number (0-9)")->check(CLI::Range(0, 9));
+  app.add_option("--scene", o.scene, "Start at this build index (0 menu, 1 game)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--objective", o.objective, "Play this objective number (0-9)")
+      ->check(CLI::Range(0, 9));
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
   app.add_option("--map", o.map, "Write a top-down map PNG of the game scene");
@@ -38,7 +40,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
 
   CLI::App* store = app.add_subcommand("store", "Read or change the settings store");
   store->require_subcommand(1, 1);
-  store->add_subcommand("dump", "Print every key and value")->callback([&] { o.command = Options::Command::StoreDump; });
+  store->add_subcommand("dump", "Print every key and value")->callback([&] {
+    o.command = Options::Command::StoreDump;
+  });
   CLI::App* get = store->add_subcommand("get", "Print the value of KEY (0 when absent)");
   get->add_option("KEY", o.key)->required();
   get->callback([&] { o.command = Options::Command::StoreGet; });

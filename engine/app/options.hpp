@@ -13,19 +13,19 @@ struct Options {
   Command command = Command::Play;
 
   // Running
-  bool headless = false;        // no window, no GL context, no sound device
-  int frames = 0;               // stop after N frames (0: run until quit)
-  double fixedDelta = 1.0 / 60; // frame delta of headless runs
-  float timeScale = 1;          // initial time scale (tests, bots)
-  uint64_t seed = 1;            // random seed of the run
-  int scene = -1;               // build index to start at (-1: the menu)
-  int objective = -1;           // stored objective to play (-1: as stored)
-  bool autoplay = false;        // the bot plays
+  bool headless = false;         // no window, no GL context, no sound device
+  int frames = 0;                // stop after N frames (0: run until quit)
+  double fixedDelta = 1.0 / 60;  // frame delta of headless runs
+  float timeScale = 1;           // initial time scale (tests, bots)
+  uint64_t seed = 1;             // random seed of the run
+  int scene = -1;                // build index to start at (-1: the menu)
+  int objective = -1;            // stored objective to play (-1: as stored)
+  bool autoplay = false;         // the bot plays
 
   // Output
-  std::string screenshot;       // PNG written after --frames frames
-  std::string map;              // top-down map PNG of the game scene
-  int dumpScene = -1;           // print the loaded tree of this build index
+  std::string screenshot;  // PNG written after --frames frames
+  std::string map;         // top-down map PNG of the game scene
+  int dumpScene = -1;      // print the loaded tree of this build index
 
   // Window, sound, input
   bool fullscreen = false;
@@ -35,8 +35,8 @@ struct Options {
   int width = 1280, height = 720;
 
   // Files
-  std::string dataDir;          // settings store and analytics outbox
-  std::string configFile;       // extra config file read after the built-in one
+  std::string dataDir;     // settings store and analytics outbox
+  std::string configFile;  // extra config file read after the built-in one
   std::string logFile;
   bool verbose = false, quiet = false;
 

@@ -24,13 +24,15 @@ AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
     std::lock_guard lock(mMutex);
     if (auto it = mCache.find(key); it != mCache.end()) return {it->second, {}};
     auto lit = mLoaders.find(std::string(kind));
-    if (lit == mLoaders.end()) return {nullptr, "no loader for assets of kind \"" + std::string(kind) + "\""};
+    if (lit == mLoaders.end())
+      return {nullptr, "no loader for assets of kind \"" + std::string(kind) + "\""};
     loader = lit->second;
   }
   // Loaded outside the lock: a loader may load other assets (a material its texture).
   AssetLoad result = loader(path);
   if (!result.asset) {
-    if (result.error.empty()) result.error = "cannot load " + std::string(kind) + " \"" + std::string(path) + "\"";
+    if (result.error.empty())
+      result.error = "cannot load " + std::string(kind) + " \"" + std::string(path) + "\"";
     return result;
   }
   result.asset->setPath(std::string(path));

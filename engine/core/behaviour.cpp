@@ -15,7 +15,9 @@ Behaviour::~Behaviour() {
 
 Clock& Behaviour::time() const { return ctx().clock; }
 
-RoutineId Behaviour::startRoutine(Routine routine) { return startRoutine(std::string_view{}, std::move(routine)); }
+RoutineId Behaviour::startRoutine(Routine routine) {
+  return startRoutine(std::string_view{}, std::move(routine));
+}
 
 RoutineId Behaviour::startRoutine(std::string_view name, Routine routine) {
   if (!routine.valid()) return {};
@@ -56,16 +58,22 @@ void Behaviour::stopRoutine(std::string_view name) { ctx().routines.stop(*this, 
 void Behaviour::stopAllRoutines() { ctx().routines.stopAll(*this); }
 bool Behaviour::isRoutineRunning(RoutineId id) const { return ctx().routines.isRunning(id); }
 
-void Behaviour::invoke(std::string_view method, double delay) { ctx().invokes.invoke(*this, method, delay); }
+void Behaviour::invoke(std::string_view method, double delay) {
+  ctx().invokes.invoke(*this, method, delay);
+}
 void Behaviour::invokeRepeating(std::string_view method, double delay, double rate) {
   ctx().invokes.invoke(*this, method, delay, rate);
 }
 void Behaviour::cancelInvoke(std::string_view method) { ctx().invokes.cancel(*this, method); }
 void Behaviour::cancelInvokes() { ctx().invokes.cancelAll(*this); }
-bool Behaviour::isInvoking(std::string_view method) const { return ctx().invokes.isInvoking(*this, method); }
+bool Behaviour::isInvoking(std::string_view method) const {
+  return ctx().invokes.isInvoking(*this, method);
+}
 bool Behaviour::isInvoking() const { return ctx().invokes.isInvoking(*this); }
 
-SceneObject* Behaviour::findWithTag(std::string_view tag) const { return ctx().world.findWithTag(tag); }
+SceneObject* Behaviour::findWithTag(std::string_view tag) const {
+  return ctx().world.findWithTag(tag);
+}
 std::vector<SceneObject*> Behaviour::findAllWithTag(std::string_view tag) const {
   return ctx().world.findAllWithTag(tag);
 }

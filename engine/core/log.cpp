@@ -35,10 +35,14 @@ spdlog::logger& logger() {
 
 spdlog::level::level_enum toSpd(LogLevel l) {
   switch (l) {
-    case LogLevel::Debug: return spdlog::level::debug;
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warn: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Debug:
+      return spdlog::level::debug;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warn:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -60,7 +64,8 @@ void configureLog(bool verbose, bool quiet, const std::string& filePath) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   auto err = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-  err->set_level(quiet ? spdlog::level::warn : (verbose ? spdlog::level::debug : spdlog::level::info));
+  err->set_level(quiet ? spdlog::level::warn
+                       : (verbose ? spdlog::level::debug : spdlog::level::info));
   std::vector<spdlog::sink_ptr> sinks{err};
   if (!filePath.empty()) {
     try {

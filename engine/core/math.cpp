@@ -89,7 +89,9 @@ Quat lookRotation(const Vec3& forward, const Vec3& up) {
 
 bool isFinite(float v) { return std::isfinite(v); }
 bool isFinite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool isFinite(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }

@@ -15,7 +15,8 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* target) : mHandle(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
+  Ref(T* target)
+      : mHandle(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
   Ref(T& target) : mHandle(static_cast<const Object&>(target).handle()) {}
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
   Ref(const Ref<U>& other) : Ref(other.get()) {}
@@ -38,7 +39,8 @@ class Ref {
   }
   T* operator->() const {
     T* p = get();
-    assert(p && "Ref is empty: its target was destroyed or never set; test it with `if (ref)` first");
+    assert(p &&
+           "Ref is empty: its target was destroyed or never set; test it with `if (ref)` first");
     return p;
   }
   T& operator*() const { return *operator->(); }

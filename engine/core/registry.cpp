@@ -1,7 +1,7 @@
 #include "engine/core/registry.hpp"
 
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
 
 #include "engine/core/scene_object.hpp"
 
@@ -9,33 +9,54 @@ namespace engine {
 
 std::string_view fieldKindName(FieldKind k) {
   switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Vec2: return "vec2";
-    case FieldKind::Vec3: return "vec3";
-    case FieldKind::Vec4: return "vec4";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Quat: return "rotation";
-    case FieldKind::Placement: return "placement";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::LayerMask: return "layer mask";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::Asset: return "asset";
-    case FieldKind::List: return "list";
+    case FieldKind::Bool:
+      return "bool";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::String:
+      return "string";
+    case FieldKind::Vec2:
+      return "vec2";
+    case FieldKind::Vec3:
+      return "vec3";
+    case FieldKind::Vec4:
+      return "vec4";
+    case FieldKind::Color:
+      return "colour";
+    case FieldKind::Quat:
+      return "rotation";
+    case FieldKind::Placement:
+      return "placement";
+    case FieldKind::Enum:
+      return "enum";
+    case FieldKind::LayerMask:
+      return "layer mask";
+    case FieldKind::ObjectRef:
+      return "object reference";
+    case FieldKind::ComponentRef:
+      return "component reference";
+    case FieldKind::Asset:
+      return "asset";
+    case FieldKind::List:
+      return "list";
   }
   return "?";
 }
 
 std::string FieldType::describe() const {
   switch (kind) {
-    case FieldKind::Enum: return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
-    case FieldKind::ComponentRef: return "reference to " + (refType ? refType->name : std::string("?"));
-    case FieldKind::Asset: return std::string(assetKind) + " asset";
-    case FieldKind::List: return "list of " + (element ? element->describe() : std::string("?"));
-    default: return std::string(fieldKindName(kind));
+    case FieldKind::Enum:
+      return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
+    case FieldKind::ComponentRef:
+      return "reference to " + (refType ? refType->name : std::string("?"));
+    case FieldKind::Asset:
+      return std::string(assetKind) + " asset";
+    case FieldKind::List:
+      return "list of " + (element ? element->describe() : std::string("?"));
+    default:
+      return std::string(fieldKindName(kind));
   }
 }
 
@@ -108,7 +129,8 @@ std::vector<const TypeInfo*> Registry::all() const {
 }
 
 void Registry::rename(TypeInfo& info, std::string name) {
-  if (auto it = mByName.find(info.name); it != mByName.end() && it->second == &info) mByName.erase(it);
+  if (auto it = mByName.find(info.name); it != mByName.end() && it->second == &info)
+    mByName.erase(it);
   info.name = std::move(name);
   mByName[info.name] = &info;
 }
@@ -121,10 +143,12 @@ std::string Registry::callMethod(Component& target, std::string_view method, con
   const MethodInfo* m = target.type().findMethod(method);
   if (!m) return std::string(target.typeName()) + " has no method \"" + std::string(method) + "\"";
   switch (m->arg) {
-    case ArgKind::None: break;
+    case ArgKind::None:
+      break;
     case ArgKind::Int: {
       int64_t i;
-      if (!arg.toInt(i)) return "method \"" + std::string(method) + "\" " + expectedGot("an int argument", arg);
+      if (!arg.toInt(i))
+        return "method \"" + std::string(method) + "\" " + expectedGot("an int argument", arg);
       break;
     }
     case ArgKind::String:

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,8 +49,22 @@ struct LayerMask {
 };
 
 enum class FieldKind : uint8_t {
-  Bool, Int, Float, String, Vec2, Vec3, Vec4, Color, Quat, Placement, Enum, LayerMask,
-  ObjectRef, ComponentRef, Asset, List
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Color,
+  Quat,
+  Placement,
+  Enum,
+  LayerMask,
+  ObjectRef,
+  ComponentRef,
+  Asset,
+  List
 };
 std::string_view fieldKindName(FieldKind k);
 
@@ -63,10 +77,10 @@ struct EnumInfo {
 
 struct FieldType {
   FieldKind kind = FieldKind::Int;
-  const EnumInfo* enumInfo = nullptr;         // Enum
-  const TypeInfo* refType = nullptr;          // ComponentRef: the component type referred to
-  std::string_view assetKind;                 // Asset: "sound", "material", "mesh", ...
-  std::shared_ptr<const FieldType> element;   // List
+  const EnumInfo* enumInfo = nullptr;              // Enum
+  const TypeInfo* refType = nullptr;               // ComponentRef: the component type referred to
+  std::string_view assetKind;                      // Asset: "sound", "material", "mesh", ...
+  std::shared_ptr<const FieldType> element;        // List
   int64_t minInt = INT64_MIN, maxInt = INT64_MAX;  // Int: range of the member type
   std::string describe() const;
 };
@@ -452,8 +466,8 @@ class ClassBuilder {
 void startRegisteredRoutine(Component& c, const MethodInfo& m, const Value& arg);
 
 template <class T>
-ClassBuilder<T>& ClassBuilder<T>::addRoutine(std::string name, ArgKind arg,
-                                             std::function<Routine(Component&, const Value&)> make) {
+ClassBuilder<T>& ClassBuilder<T>::addRoutine(
+    std::string name, ArgKind arg, std::function<Routine(Component&, const Value&)> make) {
   MethodInfo m;
   m.name = std::move(name);
   m.arg = arg;
@@ -498,7 +512,7 @@ struct Registrar {
     TypeInfo& info = r.typeFor<T>();
     r.rename(info, name);
     info.explicitlyRegistered = true;
-    if constexpr (requires(ClassBuilder<T>& b) { T::bind(b); }) {
+    if constexpr (requires(ClassBuilder<T> & b) { T::bind(b); }) {
       ClassBuilder<T> b(info);
       T::bind(b);
     }

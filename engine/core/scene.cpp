@@ -22,7 +22,8 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
-  assert((!parent || &parent->scene() == this) && "createObject: the parent belongs to another scene");
+  assert((!parent || &parent->scene() == this) &&
+         "createObject: the parent belongs to another scene");
   std::unique_ptr<SceneObject> obj(new SceneObject(*this, std::move(name)));
   SceneObject& ref = *obj;
   if (parent) {
@@ -59,7 +60,8 @@ SceneObject& cloneTree(Scene& scene, const SceneObject& src, SceneObject* parent
   for (auto& c : src.components()) {
     Component* copy = dst.addComponent(c->type());
     if (!copy) {
-      warnf("{}: component {} cannot be copied (not creatable); left out", src.path(), c->typeName());
+      warnf("{}: component {} cannot be copied (not creatable); left out", src.path(),
+            c->typeName());
       continue;
     }
     copy->setEnabled(c->enabled());
@@ -256,7 +258,8 @@ void Scene::visitActive(const std::function<bool(SceneObject&)>& fn) const {
     stack.pop_back();
     if (!o->activeInHierarchy()) continue;
     if (!fn(*o)) return;
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+      stack.push_back(it->get());
   }
 }
 
@@ -267,7 +270,8 @@ void Scene::visitAll(const std::function<void(SceneObject&)>& fn) const {
     SceneObject* o = stack.back();
     stack.pop_back();
     fn(*o);
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+      stack.push_back(it->get());
   }
 }
 
@@ -299,7 +303,8 @@ SceneObject* Scene::findObject(std::string_view nameOrPath, bool includeInactive
     if (p.front() == '/') p.remove_prefix(1);
     size_t slash = p.find('/');
     std::string_view rootName = p.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
     for (auto& r : mRoots) {
       if (r->name() != rootName) continue;
       SceneObject* o = rest.empty() ? r.get() : r->findChild(rest);
@@ -345,7 +350,8 @@ void Scene::destroyNow(SceneObject& o) {
   teardown(o);
   if (SceneObject* p = o.mParent) {
     auto& siblings = p->mChildren;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == &o; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == &o; });
     if (it != siblings.end()) siblings.erase(it);
   } else {
     releaseRoot(o).reset();
@@ -417,7 +423,8 @@ void World::moveSubtree(SceneObject& root, Scene& target) {
       from.unlist(*b);
       if (listed) target.list(*b);
       if (b->mStartQueued) {
-        std::replace(from.mStartQueue.begin(), from.mStartQueue.end(), b, static_cast<Behaviour*>(nullptr));
+        std::replace(from.mStartQueue.begin(), from.mStartQueue.end(), b,
+                     static_cast<Behaviour*>(nullptr));
         target.mStartQueue.push_back(b);
       }
     }

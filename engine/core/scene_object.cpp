@@ -113,7 +113,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
   std::unique_ptr<SceneObject> self;
   if (mParent) {
     auto& siblings = mParent->mChildren;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
     self = std::move(*it);
     siblings.erase(it);
   } else {

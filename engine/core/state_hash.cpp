@@ -25,8 +25,10 @@ void hashValue(Fnv& f, const Value& v) {
   if (auto* h = v.as<ObjectHandle>()) {
     // Handles differ from run to run; what they point at does not.
     Object* o = Object::resolve(*h);
-    if (auto* so = dynamic_cast<SceneObject*>(o)) f.str(so->path());
-    else if (auto* c = dynamic_cast<Component*>(o)) f.str(c->object().path() + "#" + std::string(c->typeName()));
+    if (auto* so = dynamic_cast<SceneObject*>(o))
+      f.str(so->path());
+    else if (auto* c = dynamic_cast<Component*>(o))
+      f.str(c->object().path() + "#" + std::string(c->typeName()));
   } else if (auto* l = v.as<ValueList>()) {
     for (auto& e : *l) hashValue(f, e);
   } else {

@@ -29,7 +29,9 @@ struct Describer {
   std::string operator()(double d) const { return fmt::format("{:g}", d); }
   std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
   std::string operator()(const Vec2& v) const { return fmt::format("({:g}, {:g})", v.x, v.y); }
-  std::string operator()(const Vec3& v) const { return fmt::format("({:g}, {:g}, {:g})", v.x, v.y, v.z); }
+  std::string operator()(const Vec3& v) const {
+    return fmt::format("({:g}, {:g}, {:g})", v.x, v.y, v.z);
+  }
   std::string operator()(const Vec4& v) const {
     return fmt::format("({:g}, {:g}, {:g}, {:g})", v.x, v.y, v.z, v.w);
   }

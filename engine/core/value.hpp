@@ -20,19 +20,23 @@ using ValueList = std::vector<Value>;
 
 struct Value {
   // Enums are held as their number, references as the target's handle.
-  using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, Vec2, Vec3, Vec4,
-                               Color, Quat, Placement, ObjectHandle, std::shared_ptr<Asset>, ValueList>;
+  using Storage =
+      std::variant<std::monostate, bool, int64_t, double, std::string, Vec2, Vec3, Vec4, Color,
+                   Quat, Placement, ObjectHandle, std::shared_ptr<Asset>, ValueList>;
   Storage data;
 
   Value() = default;
   template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, Value>)
-  Value(T&& v) : data(std::forward<T>(v)) {}
+  requires(!std::is_same_v<std::decay_t<T>, Value>) Value(T&& v) : data(std::forward<T>(v)) {}
 
   template <class T>
-  const T* as() const { return std::get_if<T>(&data); }
+  const T* as() const {
+    return std::get_if<T>(&data);
+  }
   template <class T>
-  T* as() { return std::get_if<T>(&data); }
+  T* as() {
+    return std::get_if<T>(&data);
+  }
   bool empty() const { return std::holds_alternative<std::monostate>(data); }
 
   // Numbers convert between int and float; anything else must match exactly.

@@ -72,12 +72,21 @@ void RoutineScheduler::arm(Entry& e) {
   e.wait = p.waitKind;
   p.waitKind = WaitKind::None;
   switch (e.wait) {
-    case WaitKind::Seconds: e.dueTime = mClock.time() + p.waitSeconds; break;
-    case WaitKind::RealSeconds: e.dueTime = mClock.realTime() + p.waitSeconds; break;
-    case WaitKind::Routine: e.waitingOn = p.waitRoutine; break;
-    case WaitKind::Child: break;
+    case WaitKind::Seconds:
+      e.dueTime = mClock.time() + p.waitSeconds;
+      break;
+    case WaitKind::RealSeconds:
+      e.dueTime = mClock.realTime() + p.waitSeconds;
+      break;
+    case WaitKind::Routine:
+      e.waitingOn = p.waitRoutine;
+      break;
+    case WaitKind::Child:
+      break;
     case WaitKind::NextFrame:
-    case WaitKind::None: e.wait = WaitKind::NextFrame; break;
+    case WaitKind::None:
+      e.wait = WaitKind::NextFrame;
+      break;
   }
   // Every wait lasts at least until the next frame's routine step.
   e.dueFrame = mClock.frameCount() + 1;
@@ -86,11 +95,15 @@ void RoutineScheduler::arm(Entry& e) {
 bool RoutineScheduler::isDue(const Entry& e) const {
   if (mClock.frameCount() < e.dueFrame) return false;
   switch (e.wait) {
-    case WaitKind::Seconds: return mClock.time() + kTimeSlack >= e.dueTime;
-    case WaitKind::RealSeconds: return mClock.realTime() + kTimeSlack >= e.dueTime;
+    case WaitKind::Seconds:
+      return mClock.time() + kTimeSlack >= e.dueTime;
+    case WaitKind::RealSeconds:
+      return mClock.realTime() + kTimeSlack >= e.dueTime;
     case WaitKind::Child:
-    case WaitKind::Routine: return !isRunning(e.waitingOn);
-    default: return true;
+    case WaitKind::Routine:
+      return !isRunning(e.waitingOn);
+    default:
+      return true;
   }
 }
 
@@ -170,8 +183,8 @@ size_t RoutineScheduler::count() const {
 void InvokeScheduler::invoke(Behaviour& owner, std::string_view method, double delay, double rate) {
   const MethodInfo* m = owner.type().findMethod(method);
   if (!m) {
-    errorf("{}: {} has no registered method \"{}\" to invoke", owner.object().path(), owner.typeName(),
-           method);
+    errorf("{}: {} has no registered method \"{}\" to invoke", owner.object().path(),
+           owner.typeName(), method);
     return;
   }
   if (m->arg != ArgKind::None) {
@@ -228,11 +241,13 @@ void InvokeScheduler::step() {
   std::vector<Due> due;
   for (const Entry& e : mEntries)
     if (!e.cancelled && e.due <= now) due.push_back({e.due, e.seq});
-  std::sort(due.begin(), due.end(),
-            [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+  });
   for (const Due& d : due) {
     // A call may add or cancel others, so find each again by its sequence number.
-    auto it = std::find_if(mEntries.begin(), mEntries.end(), [&](const Entry& e) { return e.seq == d.seq; });
+    auto it = std::find_if(mEntries.begin(), mEntries.end(),
+                           [&](const Entry& e) { return e.seq == d.seq; });
     if (it == mEntries.end() || it->cancelled) continue;
     Behaviour* owner = liveOwner(it->owner);
     if (!owner) {
@@ -247,8 +262,9 @@ void InvokeScheduler::step() {
     }
     m->call(*owner, Value{});
   }
-  mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.cancelled; }),
-                 mEntries.end());
+  mEntries.erase(
+      std::remove_if(mEntries.begin(), mEntries.end(), [](const Entry& e) { return e.cancelled; }),
+      mEntries.end());
 }
 
 }  // namespace engine

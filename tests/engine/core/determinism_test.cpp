@@ -32,7 +32,9 @@ class Wanderer : public Behaviour {
     }
   }
   static void bind(ClassBuilder<Wanderer>& b) {
-    b.field("heading", &Wanderer::heading).field("flag", &Wanderer::flag).method("flip", &Wanderer::flip);
+    b.field("heading", &Wanderer::heading)
+        .field("flag", &Wanderer::flag)
+        .method("flip", &Wanderer::flip);
   }
 };
 GH_REGISTER_COMPONENT(Wanderer);
@@ -42,7 +44,8 @@ uint64_t run(uint64_t seed, Vec3 input) {
   TestRuntime t;
   t.ctx().random.setSeed(seed);
   std::vector<Wanderer*> ws;
-  for (int i = 0; i < 20; ++i) ws.push_back(&t.create("W" + std::to_string(i)).addComponent<Wanderer>());
+  for (int i = 0; i < 20; ++i)
+    ws.push_back(&t.create("W" + std::to_string(i)).addComponent<Wanderer>());
   t.step(100);
   for (auto* w : ws) w->input = input;
   t.step(200);

@@ -57,7 +57,8 @@ TEST(Lifecycle, ObjectCreatedMidFrameAwakesAtOnceAndStartsNextFrame) {
       << "C ticks only after its start(), next frame";
   j.clear();
   t.step();
-  EXPECT_THAT(j.lines, ElementsAre("C.start", "A.update", "C.update", "A.lateUpdate", "C.lateUpdate"));
+  EXPECT_THAT(j.lines,
+              ElementsAre("C.start", "A.update", "C.update", "A.lateUpdate", "C.lateUpdate"));
 }
 
 TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {
@@ -119,7 +120,8 @@ TEST(Lifecycle, FixedUpdateRunsFiftyTimesPerSecondOfScaledTime) {
   j.clear();
   t.clock().setTimeScale(0);
   t.step(60);
-  EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "O.fixedUpdate"), 0) << "time scale 0 pauses physics";
+  EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "O.fixedUpdate"), 0)
+      << "time scale 0 pauses physics";
   EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "O.update"), 60) << "but frames go on";
 }
 
@@ -165,8 +167,8 @@ TEST(Lifecycle, KeptObjectsSurviveASceneSwapWithTheirBehaviours) {
   j.clear();
   t.rt.world().queueActiveScene(std::make_unique<Scene>(t.ctx(), "next", 1));
   t.step();
-  EXPECT_THAT(j.lines, ElementsAre("Ads.update", "Other.update", "Ads.lateUpdate", "Other.lateUpdate",
-                                   "Other.onDisable", "Other.onDestroy"));
+  EXPECT_THAT(j.lines, ElementsAre("Ads.update", "Other.update", "Ads.lateUpdate",
+                                   "Other.lateUpdate", "Other.onDisable", "Other.onDestroy"));
   j.clear();
   t.step();
   EXPECT_THAT(j.lines, ElementsAre("Ads.update", "Ads.lateUpdate"));
