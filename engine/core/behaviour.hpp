@@ -26,10 +26,13 @@
 #include "engine/core/math.hpp"
 #include "engine/time/routine.hpp"
 
-namespace engine {
-
+namespace engine::physics {
 class Collider;
 struct Collision;
+}  // namespace engine::physics
+
+namespace engine {
+
 class Clock;
 template <class T>
 class Ref;
@@ -43,10 +46,10 @@ class Behaviour : public Component {
   virtual void fixedUpdate() {}
   virtual void update() {}
   virtual void lateUpdate() {}
-  virtual void onTriggerEnter(Collider&) {}
-  virtual void onTriggerStay(Collider&) {}
-  virtual void onTriggerExit(Collider&) {}
-  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onTriggerEnter(physics::Collider&) {}
+  virtual void onTriggerStay(physics::Collider&) {}
+  virtual void onTriggerExit(physics::Collider&) {}
+  virtual void onCollisionEnter(const physics::Collision&) {}
   virtual void onApplicationFocus(bool /*focused*/) {}
 
   bool started() const { return mStarted; }

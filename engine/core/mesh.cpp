@@ -10,7 +10,8 @@ void Bounds::encapsulate(const Vec3& p) {
 }
 
 bool Bounds::contains(const Vec3& p) const {
-  return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+  return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y &&
+         p.z <= max.z;
 }
 
 Bounds Mesh::bounds() const {

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-MeshBuilder& MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color) {
+MeshBuilder& MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                               const Color& color) {
   // a b c d go clockwise seen from the front; the normal follows (left-handed).
   Vec3 n = glm::normalize(glm::cross(b - a, d - a));
   auto base = static_cast<uint32_t>(mMesh.vertices.size());
