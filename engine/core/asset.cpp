@@ -1,5 +1,7 @@
 #include "engine/core/asset.hpp"
 
+#include <filesystem>
+
 namespace engine {
 
 AssetLibrary& AssetLibrary::instance() {
@@ -44,6 +46,26 @@ AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
 void AssetLibrary::put(std::string kind, std::shared_ptr<Asset> asset) {
   std::lock_guard lock(mMutex);
   mCache[kind + ":" + asset->path()] = std::move(asset);
+}
+
+void AssetLibrary::setRoot(std::string root) {
+  std::lock_guard lock(mMutex);
+  mRoot = std::move(root);
+}
+
+std::string AssetLibrary::resolve(std::string_view relative) const {
+  std::filesystem::path p(relative);
+  if (relative.empty() || p.is_absolute() || p.has_root_name()) return {};
+  int depth = 0;
+  for (const auto& part : p.lexically_normal()) {
+    if (part == "..") {
+      if (--depth < 0) return {};
+    } else if (part != ".") {
+      ++depth;
+    }
+  }
+  std::lock_guard lock(mMutex);
+  return (std::filesystem::path(mRoot) / p.lexically_normal()).string();
 }
 
 void AssetLibrary::clearCache() {

@@ -54,7 +54,15 @@ class AssetLibrary {
   void put(std::string kind, std::shared_ptr<Asset> asset);
   void clearCache();
 
+  // The folder asset paths are relative to (the project's assets/).
+  void setRoot(std::string root);
+  const std::string& root() const { return mRoot; }
+  // `relative` under the root, or "" (refused) when it is absolute or climbs
+  // out of the root: data files never name arbitrary files of the system.
+  std::string resolve(std::string_view relative) const;
+
  private:
+  std::string mRoot = "assets";
   mutable std::mutex mMutex;
   std::unordered_map<std::string, Loader> mLoaders;
   std::unordered_map<std::string, std::shared_ptr<Asset>> mCache;  // "kind:path"

@@ -13,7 +13,8 @@ bool DebugDraw::anyEnabled() const {
   return std::any_of(mEnabled.begin(), mEnabled.end(), [](bool b) { return b; });
 }
 
-void DebugDraw::box(DebugCategory c, const Vec3& center, const Vec3& h, const Quat& r, const Color& color) {
+void DebugDraw::box(DebugCategory c, const Vec3& center, const Vec3& h, const Quat& r,
+                    const Color& color) {
   if (!enabled(c)) return;
   Vec3 p[8];
   for (int i = 0; i < 8; ++i)

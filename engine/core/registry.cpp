@@ -9,54 +9,35 @@ namespace engine {
 
 std::string_view fieldKindName(FieldKind k) {
   switch (k) {
-    case FieldKind::Bool:
-      return "bool";
-    case FieldKind::Int:
-      return "int";
-    case FieldKind::Float:
-      return "float";
-    case FieldKind::String:
-      return "string";
-    case FieldKind::Vec2:
-      return "vec2";
-    case FieldKind::Vec3:
-      return "vec3";
-    case FieldKind::Vec4:
-      return "vec4";
-    case FieldKind::Color:
-      return "colour";
-    case FieldKind::Quat:
-      return "rotation";
-    case FieldKind::Placement:
-      return "placement";
-    case FieldKind::Enum:
-      return "enum";
-    case FieldKind::LayerMask:
-      return "layer mask";
-    case FieldKind::ObjectRef:
-      return "object reference";
-    case FieldKind::ComponentRef:
-      return "component reference";
-    case FieldKind::Asset:
-      return "asset";
-    case FieldKind::List:
-      return "list";
+    case FieldKind::Bool: return "bool";
+    case FieldKind::Int: return "int";
+    case FieldKind::Float: return "float";
+    case FieldKind::String: return "string";
+    case FieldKind::Vec2: return "vec2";
+    case FieldKind::Vec3: return "vec3";
+    case FieldKind::Vec4: return "vec4";
+    case FieldKind::Color: return "colour";
+    case FieldKind::Quat: return "rotation";
+    case FieldKind::Placement: return "placement";
+    case FieldKind::Enum: return "enum";
+    case FieldKind::LayerMask: return "layer mask";
+    case FieldKind::ObjectRef: return "object reference";
+    case FieldKind::ComponentRef: return "component reference";
+    case FieldKind::Asset: return "asset";
+    case FieldKind::List: return "list";
+    case FieldKind::Binding: return "method binding";
   }
   return "?";
 }
 
 std::string FieldType::describe() const {
   switch (kind) {
-    case FieldKind::Enum:
-      return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
+    case FieldKind::Enum: return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
     case FieldKind::ComponentRef:
       return "reference to " + (refType ? refType->name : std::string("?"));
-    case FieldKind::Asset:
-      return std::string(assetKind) + " asset";
-    case FieldKind::List:
-      return "list of " + (element ? element->describe() : std::string("?"));
-    default:
-      return std::string(fieldKindName(kind));
+    case FieldKind::Asset: return std::string(assetKind) + " asset";
+    case FieldKind::List: return "list of " + (element ? element->describe() : std::string("?"));
+    default: return std::string(fieldKindName(kind));
   }
 }
 
@@ -143,8 +124,7 @@ std::string Registry::callMethod(Component& target, std::string_view method, con
   const MethodInfo* m = target.type().findMethod(method);
   if (!m) return std::string(target.typeName()) + " has no method \"" + std::string(method) + "\"";
   switch (m->arg) {
-    case ArgKind::None:
-      break;
+    case ArgKind::None: break;
     case ArgKind::Int: {
       int64_t i;
       if (!arg.toInt(i))
@@ -158,6 +138,59 @@ std::string Registry::callMethod(Component& target, std::string_view method, con
   }
   m->call(target, arg);
   return "";
+}
+
+std::string FieldTraits<MethodBinding>::fromValue(const Value& v, MethodBinding& out) {
+  auto* l = v.as<ValueList>();
+  if (!l || l->size() != 4) return expectedGot("a method binding", v);
+  auto* h = (*l)[0].as<ObjectHandle>();
+  auto* comp = (*l)[1].as<std::string>();
+  auto* method = (*l)[2].as<std::string>();
+  if (!h || !comp || !method) return expectedGot("a method binding", v);
+  out.target = Ref<SceneObject>::fromHandle(*h);
+  out.component = *comp;
+  out.method = *method;
+  out.argument = (*l)[3];
+  return "";
+}
+
+namespace {
+// The component of the binding's target that should receive the call.
+Component* bindingReceiver(const MethodBinding& b, std::string& error) {
+  SceneObject* target = b.target.get();
+  if (!target) {
+    error = "the target object is missing";
+    return nullptr;
+  }
+  for (auto& c : target->components()) {
+    if (!b.component.empty() && c->type().name != b.component) continue;
+    if (c->type().findMethod(b.method)) return c.get();
+  }
+  error = target->path() + " has no " +
+          (b.component.empty() ? std::string("component") : b.component) + " with a method \"" +
+          b.method + "\"";
+  return nullptr;
+}
+}  // namespace
+
+std::string MethodBinding::check() const {
+  std::string error;
+  Component* c = bindingReceiver(*this, error);
+  if (!c) return error;
+  const MethodInfo* m = c->type().findMethod(method);
+  int64_t i;
+  if (m->arg == ArgKind::Int && !argument.toInt(i))
+    return method + " " + expectedGot("an int argument", argument);
+  if (m->arg == ArgKind::String && !argument.as<std::string>())
+    return method + " " + expectedGot("a string argument", argument);
+  return "";
+}
+
+std::string MethodBinding::invoke() const {
+  std::string error;
+  Component* c = bindingReceiver(*this, error);
+  if (!c) return error;
+  return Registry::callMethod(*c, method, argument);
 }
 
 std::string demangle(const char* name) {

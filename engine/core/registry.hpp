@@ -64,9 +64,28 @@ enum class FieldKind : uint8_t {
   ObjectRef,
   ComponentRef,
   Asset,
-  List
+  List,
+  Binding
 };
 std::string_view fieldKindName(FieldKind k);
+
+// A call of a method by name on a component of a target object, set in scene
+// data: a button's press, a cue. Checked when the scene loads.
+struct MethodBinding {
+  Ref<SceneObject> target;
+  std::string component;  // type name; empty: the first component of target with the method
+  std::string method;
+  Value argument;  // empty, an int or a string
+
+  // Calls it; returns "" or what went wrong.
+  std::string invoke() const;
+  // "" when the target has a component with the method and the argument fits.
+  std::string check() const;
+  friend bool operator==(const MethodBinding& a, const MethodBinding& b) {
+    return a.target == b.target && a.component == b.component && a.method == b.method &&
+           describe(a.argument) == describe(b.argument);
+  }
+};
 
 struct EnumInfo {
   std::string name;
@@ -278,6 +297,16 @@ struct FieldTraits<LayerMask> {
     out.bits = static_cast<uint32_t>(i);
     return "";
   }
+};
+
+// A binding travels as [target handle, component, method, argument].
+template <>
+struct FieldTraits<MethodBinding> {
+  static FieldType type() { return {FieldKind::Binding}; }
+  static Value toValue(const MethodBinding& b) {
+    return ValueList{Value(b.target.handle()), Value(b.component), Value(b.method), b.argument};
+  }
+  static std::string fromValue(const Value& v, MethodBinding& out);
 };
 
 template <class T>

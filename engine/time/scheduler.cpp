@@ -72,21 +72,12 @@ void RoutineScheduler::arm(Entry& e) {
   e.wait = p.waitKind;
   p.waitKind = WaitKind::None;
   switch (e.wait) {
-    case WaitKind::Seconds:
-      e.dueTime = mClock.time() + p.waitSeconds;
-      break;
-    case WaitKind::RealSeconds:
-      e.dueTime = mClock.realTime() + p.waitSeconds;
-      break;
-    case WaitKind::Routine:
-      e.waitingOn = p.waitRoutine;
-      break;
-    case WaitKind::Child:
-      break;
+    case WaitKind::Seconds: e.dueTime = mClock.time() + p.waitSeconds; break;
+    case WaitKind::RealSeconds: e.dueTime = mClock.realTime() + p.waitSeconds; break;
+    case WaitKind::Routine: e.waitingOn = p.waitRoutine; break;
+    case WaitKind::Child: break;
     case WaitKind::NextFrame:
-    case WaitKind::None:
-      e.wait = WaitKind::NextFrame;
-      break;
+    case WaitKind::None: e.wait = WaitKind::NextFrame; break;
   }
   // Every wait lasts at least until the next frame's routine step.
   e.dueFrame = mClock.frameCount() + 1;
@@ -95,15 +86,11 @@ void RoutineScheduler::arm(Entry& e) {
 bool RoutineScheduler::isDue(const Entry& e) const {
   if (mClock.frameCount() < e.dueFrame) return false;
   switch (e.wait) {
-    case WaitKind::Seconds:
-      return mClock.time() + kTimeSlack >= e.dueTime;
-    case WaitKind::RealSeconds:
-      return mClock.realTime() + kTimeSlack >= e.dueTime;
+    case WaitKind::Seconds: return mClock.time() + kTimeSlack >= e.dueTime;
+    case WaitKind::RealSeconds: return mClock.realTime() + kTimeSlack >= e.dueTime;
     case WaitKind::Child:
-    case WaitKind::Routine:
-      return !isRunning(e.waitingOn);
-    default:
-      return true;
+    case WaitKind::Routine: return !isRunning(e.waitingOn);
+    default: return true;
   }
 }
 
