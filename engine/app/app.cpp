@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "engine/audio/audio_device.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -43,6 +44,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   Runtime rt;
   rt.ctx().random.setSeed(opts.seed);
   rt.clock().setTimeScale(opts.timeScale);
+  // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
+  // the silent backend with the same timing.
+  audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
   if (hooks.start)
     if (int code = hooks.start(rt, opts); code != 0) return code;
   if (rt.quitRequested()) return rt.exitCode();
