@@ -17,16 +17,11 @@ constexpr float kKeepBonus =
 
 std::string_view captionDirectionName(CaptionDirection d) {
   switch (d) {
-    case CaptionDirection::Ahead:
-      return "ahead";
-    case CaptionDirection::Right:
-      return "right";
-    case CaptionDirection::Behind:
-      return "behind";
-    case CaptionDirection::Left:
-      return "left";
-    case CaptionDirection::Around:
-      break;
+    case CaptionDirection::Ahead: return "ahead";
+    case CaptionDirection::Right: return "right";
+    case CaptionDirection::Behind: return "behind";
+    case CaptionDirection::Left: return "left";
+    case CaptionDirection::Around: break;
   }
   return "around";
 }
