@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "engine/app/platform_services.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/log.hpp"
 
@@ -40,8 +41,10 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   Options opts;
   if (auto code = parseCommandLine(argc, argv, opts)) return *code;
   configureLog(opts.verbose, opts.quiet, opts.logFile);
+  if (opts.command != Options::Command::Play) return runToolCommand(opts);
 
   Runtime rt;
+  providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
   rt.clock().setTimeScale(opts.timeScale);
   // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)

@@ -10,6 +10,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App app{"Grinhouse: escape the Ward without being caught by the clown.", "grinhouse"};
   app.set_version_flag("--version", std::string("grinhouse ") + kVersion);
   app.require_subcommand(0, 1);
+  // `grinhouse store get KEY --data-dir D`: sub-commands pass the program's options up.
+  app.fallthrough();
 
   app.add_flag("--headless", o.headless, "Run without a window or sound device at a fixed delta");
   app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);

@@ -1,0 +1,24 @@
+// Start-up of the platform services (settings store, settings files, ...)
+// and the sub-commands that work on them without running the game
+// (`grinhouse store dump|get|set`, `grinhouse analytics export`).
+#pragma once
+
+#include "engine/app/options.hpp"
+#include "engine/app/runtime.hpp"
+
+namespace engine {
+
+// Creates the services of a run and provides them to the runtime: the
+// SettingsStore (in --data-dir, $GRINHOUSE_DATA_DIR or the XDG data folder)
+// and the Config (the shipped file, the player's, --config).
+void providePlatformServices(Runtime& rt, const Options& opts);
+
+// Runs a sub-command other than Play; returns the program's exit code
+// (0 done, 1 the store could not do it, 2 bad input).
+int runToolCommand(const Options& opts);
+
+// The shipped settings file: under $GRINHOUSE_ROOT when set, else the
+// working folder's assets/.
+std::string builtInConfigPath();
+
+}  // namespace engine

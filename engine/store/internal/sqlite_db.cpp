@@ -1,0 +1,163 @@
+#include "engine/store/internal/sqlite_db.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+namespace engine::store::internal {
+
+namespace fs = std::filesystem;
+
+int Db::open(const std::string& path, int flags) {
+  close();
+  int rc = sqlite3_open_v2(path.c_str(), &mDb, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    mError = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
+    sqlite3_close_v2(mDb);
+    mDb = nullptr;
+    return rc;
+  }
+  // Extended codes tell SQLITE_CANTOPEN_ISDIR from SQLITE_READONLY_DIRECTORY.
+  sqlite3_extended_result_codes(mDb, 1);
+  return rc;
+}
+
+void Db::close() {
+  if (mDb) sqlite3_close_v2(mDb);
+  mDb = nullptr;
+}
+
+void Db::remember(int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    mError = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
+}
+
+int Db::exec(const char* sql) {
+  int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr);
+  remember(rc);
+  return rc;
+}
+
+int Db::queryText(const char* sql, std::vector<std::string>& rows) {
+  Statement st;
+  int rc = st.prepare(*this, sql);
+  if (rc != SQLITE_OK) {
+    remember(rc);
+    return rc;
+  }
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(st.get(), 0);
+    rows.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+  }
+  remember(rc);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int64_t Db::queryInt(const char* sql, int64_t fallback) {
+  Statement st;
+  if (int rc = st.prepare(*this, sql); rc != SQLITE_OK) {
+    remember(rc);
+    return fallback;
+  }
+  int rc = sqlite3_step(st.get());
+  remember(rc);
+  return rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : fallback;
+}
+
+int Statement::prepare(Db& db, const char* sql) {
+  sqlite3_finalize(mStmt);
+  mStmt = nullptr;
+  return sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &mStmt, nullptr);
+}
+
+std::string checkDatabase(Db& db, bool full) {
+  std::vector<std::string> rows;
+  int rc = db.queryText(full ? "PRAGMA integrity_check(3)" : "PRAGMA quick_check(3)", rows);
+  if (rc != SQLITE_OK) return db.errorText();
+  if (rows.size() == 1 && rows[0] == "ok") return "ok";
+  // One line for the log: the report's own lines joined, its banner dropped.
+  std::string out;
+  for (std::string r : rows) {
+    for (char& c : r)
+      if (c == '\n') c = ' ';
+    const std::string banner = "*** in database main *** ";
+    if (r.starts_with(banner)) r.erase(0, banner.size());
+    out += (out.empty() ? "" : "; ") + r;
+  }
+  return out.empty() ? "the integrity check gave no answer"
+                     : "it fails the integrity check: " + out;
+}
+
+std::string utcStamp() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+std::string moveAside(const std::string& path, std::string& error) {
+  std::string base = path + ".corrupt-" + utcStamp();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec); ++n) target = fmt::format("{}-{}", base, n);
+  if (std::rename(path.c_str(), target.c_str()) != 0) {
+    error = std::strerror(errno);
+    return {};
+  }
+  // The log and index files belong to the damaged file; they travel with it.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string side = path + suffix;
+    if (fs::exists(side, ec)) std::rename(side.c_str(), (target + suffix).c_str());
+  }
+  return target;
+}
+
+bool copyDatabase(Db& db, const std::string& target, std::string& error) {
+  std::string tmp = target + ".tmp";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  Db out;
+  if (out.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
+    error = out.errorText();
+    return false;
+  }
+  sqlite3_backup* b = sqlite3_backup_init(out.get(), "main", db.get(), "main");
+  if (!b) {
+    error = sqlite3_errmsg(out.get());
+    return false;
+  }
+  int rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errstr(rc);
+    out.close();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  // A copy of a WAL database is marked WAL; make it a single, self-contained file.
+  out.exec("PRAGMA journal_mode=DELETE");
+  out.close();
+  // On disk before it replaces the previous copy.
+  int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    error = std::strerror(errno);
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::store::internal

@@ -1,0 +1,77 @@
+// Internal to engine/store (the one module that uses SQLite): small owners of
+// a connection and a prepared statement, and the file chores the store and
+// the outbox share (integrity check, moving a damaged file aside, a
+// consistent copy). Not for use outside engine/store.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace engine::store::internal {
+
+class Db {
+ public:
+  Db() = default;
+  ~Db() { close(); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  // sqlite3_open_v2; on failure the handle is closed and errorText() says why.
+  int open(const std::string& path, int flags);
+  void close();
+  sqlite3* get() const { return mDb; }
+  explicit operator bool() const { return mDb != nullptr; }
+  std::string errorText() const { return mError; }
+  // Fixed SQL only (pragmas, schema): nothing here is built from input.
+  int exec(const char* sql);
+  // The text of every row's first column of a fixed query ("PRAGMA quick_check").
+  int queryText(const char* sql, std::vector<std::string>& rows);
+  int64_t queryInt(const char* sql, int64_t fallback);
+
+ private:
+  void remember(int rc);
+  sqlite3* mDb = nullptr;
+  std::string mError;
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(mStmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  int prepare(Db& db, const char* sql);
+  void finalize() {
+    sqlite3_finalize(mStmt);
+    mStmt = nullptr;
+  }
+  sqlite3_stmt* get() const { return mStmt; }
+  // Ready for the next use: reset and bindings cleared.
+  void reset() {
+    sqlite3_reset(mStmt);
+    sqlite3_clear_bindings(mStmt);
+  }
+
+ private:
+  sqlite3_stmt* mStmt = nullptr;
+};
+
+// "ok", or the first problems PRAGMA quick_check (or integrity_check) reports,
+// or the error that stopped it ("file is not a database").
+std::string checkDatabase(Db& db, bool full = false);
+
+// "20250607T101530Z", for the names of files moved aside.
+std::string utcStamp();
+
+// Renames `path` (and its -wal and -shm files) to `path.corrupt-<UTC time>`;
+// returns the new name, or empty (and `error`) when the rename failed.
+std::string moveAside(const std::string& path, std::string& error);
+
+// A consistent copy of the open database `db` at `target` (written beside it,
+// then renamed over it), in rollback-journal mode so the copy is one file.
+bool copyDatabase(Db& db, const std::string& target, std::string& error);
+
+}  // namespace engine::store::internal

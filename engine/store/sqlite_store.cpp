@@ -1,0 +1,319 @@
+#include "engine/store/sqlite_store.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+#include "engine/store/internal/checkpointer.hpp"
+#include "engine/store/internal/sqlite_db.hpp"
+#include "engine/store/memory_store.hpp"
+
+namespace engine::store {
+
+namespace fs = std::filesystem;
+using internal::Db;
+using internal::Statement;
+
+namespace {
+
+// 'GRNS' in the header marks the file as ours (PRAGMA application_id).
+constexpr int64_t kApplicationId = 0x47524e53;
+constexpr int64_t kSchemaVersion = 1;
+// Another process (`grinhouse store set`) may hold the write lock for a moment.
+constexpr int kBusyTimeoutMs = 250;
+
+constexpr const char* kCreateSchema =
+    "BEGIN;"
+    "PRAGMA application_id = 0x47524e53;"
+    "PRAGMA user_version = 1;"
+    "CREATE TABLE settings ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
+    ") STRICT, WITHOUT ROWID;"
+    "COMMIT;";
+constexpr const char* kSelectOne = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSelectAll = "SELECT key, value FROM settings ORDER BY key";
+
+enum class Outcome {
+  Ok,
+  Damaged,      // not a database, fails the check, not ours: move aside, restore
+  Unavailable,  // cannot be opened for writing: keep to memory, touch nothing
+  Newer,        // written by a later version of the game: keep to memory, touch nothing
+};
+struct OpenResult {
+  Outcome outcome = Outcome::Ok;
+  std::string reason;
+};
+
+bool isDamageCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::vector<StoreEntry> readAll(Statement& st) {
+  std::vector<StoreEntry> out;
+  sqlite3_reset(st.get());
+  while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    const unsigned char* k = sqlite3_column_text(st.get(), 0);
+    out.push_back({k ? reinterpret_cast<const char*>(k) : "",
+                   static_cast<int32_t>(sqlite3_column_int64(st.get(), 1))});
+  }
+  sqlite3_reset(st.get());
+  return out;
+}
+
+// Whatever can still be read from `path` without writing anything.
+std::vector<StoreEntry> readWhatWeCan(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return {};
+  Db db;
+  if (db.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) return {};
+  Statement st;
+  if (st.prepare(db, kSelectAll) != SQLITE_OK) return {};
+  return readAll(st);
+}
+
+std::string fileTimeUtc(const std::string& path) {
+  std::error_code ec;
+  auto t = fs::last_write_time(path, ec);
+  if (ec) return "at an unknown time";
+  auto sys = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(t));
+  return fmt::format("{:%Y-%m-%d %H:%M:%S} UTC", sys);
+}
+
+}  // namespace
+
+struct SqliteSettingsStore::Impl {
+  internal::Checkpointer checkpointer;
+  Db db;
+  Statement get, set, all;
+  StoreStatus status;
+  // After a failure mid-session: the store of the rest of the session.
+  std::unique_ptr<MemorySettingsStore> fallback;
+
+  ~Impl() { closeAll(); }
+
+  OpenResult open(const std::string& path) {
+    std::error_code ec;
+    bool existedEmpty = fs::exists(path, ec) && fs::file_size(path, ec) == 0;
+    int rc = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc != SQLITE_OK)
+      return {isDamageCode(rc) ? Outcome::Damaged : Outcome::Unavailable, db.errorText()};
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+      return {Outcome::Unavailable, "the file is read-only"};
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+    std::string check = internal::checkDatabase(db);
+    if (check != "ok") {
+      int code = sqlite3_extended_errcode(db.get());
+      bool damaged = isDamageCode(code) || code == SQLITE_OK || code == SQLITE_DONE ||
+                     code == SQLITE_ROW;  // the check ran and found problems
+      return {damaged ? Outcome::Damaged : Outcome::Unavailable, check};
+    }
+    int64_t appId = db.queryInt("PRAGMA application_id", -1);
+    int64_t objects = db.queryInt("SELECT count(*) FROM sqlite_schema", -1);
+    if (appId < 0 || objects < 0) return {Outcome::Damaged, db.errorText()};
+    if (appId == 0 && objects == 0) {
+      // An empty file where a store used to be is damage, not a first run,
+      // when there is a copy to bring back.
+      if (existedEmpty && fs::exists(path + ".bak", ec))
+        return {Outcome::Damaged, "the file is empty"};
+      if (db.exec(kCreateSchema) != SQLITE_OK) {
+        db.exec("ROLLBACK");
+        return {Outcome::Unavailable, db.errorText()};
+      }
+    } else if (appId != kApplicationId) {
+      return {Outcome::Damaged, "it is not a Grinhouse settings store"};
+    }
+    if (db.queryInt("PRAGMA user_version", 0) > kSchemaVersion)
+      return {Outcome::Newer, "it was written by a newer version of Grinhouse"};
+
+    std::vector<std::string> mode;
+    if (db.queryText("PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode.empty())
+      return {Outcome::Unavailable, db.errorText()};
+    if (mode[0] != "wal")
+      warnf(
+          "Settings store {}: the file system does not allow WAL mode; using '{}' (slower writes)",
+          path, mode[0]);
+    db.exec("PRAGMA synchronous=NORMAL");
+
+    if (get.prepare(db, kSelectOne) != SQLITE_OK || set.prepare(db, kUpsert) != SQLITE_OK ||
+        all.prepare(db, kSelectAll) != SQLITE_OK)
+      return {Outcome::Damaged, "its settings table is missing or malformed: " + db.errorText()};
+    return {};
+  }
+
+  void closeAll() {
+    checkpointer.stop();
+    get.finalize();
+    set.finalize();
+    all.finalize();
+    db.close();
+  }
+};
+
+std::string resolveDataDir(std::string_view override) {
+  if (!override.empty()) return std::string(override);
+  if (const char* d = std::getenv("GRINHOUSE_DATA_DIR"); d && *d) return d;
+  // The XDG rule: a relative XDG_DATA_HOME is ignored.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+    return (fs::path(x) / "grinhouse").string();
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return (fs::path(h) / ".local" / "share" / "grinhouse").string();
+  return {};
+}
+
+std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
+  auto inMemory = [](std::vector<StoreEntry> values, std::string path, std::string reason) {
+    StoreStatus s;
+    s.mode = StoreMode::InMemory;
+    s.path = std::move(path);
+    s.reason = std::move(reason);
+    warnf("Settings store: {}; settings are kept in memory for this session and will not be saved",
+          s.reason);
+    return std::make_unique<MemorySettingsStore>(std::move(values), std::move(s));
+  };
+
+  if (dataDir.empty())
+    return inMemory({}, {},
+                    "there is no data folder (none of --data-dir, GRINHOUSE_DATA_DIR, "
+                    "XDG_DATA_HOME and HOME is set)");
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec || !fs::is_directory(dataDir, ec))
+    return inMemory({}, {},
+                    fmt::format("cannot create the data folder {} ({})", dataDir,
+                                ec ? ec.message() : "a file of that name is in the way"));
+  const std::string path = (fs::path(dataDir) / kSettingsFileName).string();
+  const std::string bak = path + ".bak";
+  if (::access(dataDir.c_str(), W_OK) != 0)
+    return inMemory(readWhatWeCan(path), path,
+                    fmt::format("the data folder {} is read-only", dataDir));
+
+  auto impl = std::make_unique<SqliteSettingsStore::Impl>();
+  OpenResult r = impl->open(path);
+  std::string recovery;
+  if (r.outcome == Outcome::Damaged) {
+    impl->closeAll();
+    std::string error;
+    std::string aside = internal::moveAside(path, error);
+    if (aside.empty())
+      return inMemory(
+          {}, path,
+          fmt::format("{} is damaged ({}) and cannot be moved aside ({})", path, r.reason, error));
+    std::string restored;
+    if (fs::exists(bak, ec)) {
+      fs::copy_file(bak, path, fs::copy_options::overwrite_existing, ec);
+      if (!ec)
+        restored = fmt::format("restored the last good copy {} (saved {})", bak, fileTimeUtc(bak));
+    }
+    OpenResult again = impl->open(path);
+    if (again.outcome == Outcome::Damaged && !restored.empty()) {
+      // The copy is damaged too: keep it aside as well and start empty.
+      impl->closeAll();
+      std::string bakAside = internal::moveAside(bak, error);
+      fs::remove(path, ec);
+      restored =
+          fmt::format("the copy {} is damaged too ({}; moved to {}), so the store starts empty",
+                      bak, again.reason, bakAside.empty() ? "not moved" : bakAside);
+      again = impl->open(path);
+    } else if (restored.empty()) {
+      restored = "there is no earlier good copy, so the store starts empty";
+    }
+    recovery =
+        fmt::format("{} was damaged ({}): moved it to {}; {}", path, r.reason, aside, restored);
+    errorf("Settings store: {}", recovery);
+    r = again;
+  }
+  if (r.outcome != Outcome::Ok) {
+    impl->closeAll();
+    return inMemory(readWhatWeCan(path), path,
+                    r.outcome == Outcome::Newer
+                        ? fmt::format("{} {}; it is left untouched", path, r.reason)
+                        : fmt::format("{} cannot be written ({})", path, r.reason));
+  }
+
+  // Checkpoints (the only writes that wait for the disk) leave the main thread.
+  if (impl->checkpointer.start(path)) impl->db.exec("PRAGMA wal_autocheckpoint=0");
+  impl->status.mode = StoreMode::Persistent;
+  impl->status.path = path;
+  impl->status.recovery = recovery;
+  if (recovery.empty()) {
+    std::string error;
+    if (!internal::copyDatabase(impl->db, bak, error))
+      warnf("Settings store: cannot refresh the backup copy {} ({})", bak, error);
+  }
+  return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(std::move(impl)));
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+SqliteSettingsStore::~SqliteSettingsStore() = default;
+
+const StoreStatus& SqliteSettingsStore::status() const {
+  return mImpl->fallback ? mImpl->fallback->status() : mImpl->status;
+}
+
+void SqliteSettingsStore::fail(const char* operation) {
+  Impl& m = *mImpl;
+  std::string error = sqlite3_errmsg(m.db.get());
+  std::vector<StoreEntry> values = readAll(m.all);
+  StoreStatus s = m.status;
+  s.mode = StoreMode::InMemory;
+  s.reason = fmt::format("{} of {} failed ({})", operation, s.path, error);
+  errorf(
+      "Settings store: a {}; from now on settings are kept in memory for this session and the "
+      "file is left as it is",
+      s.reason);
+  m.fallback = std::make_unique<MemorySettingsStore>(std::move(values), std::move(s));
+  m.closeAll();
+}
+
+int32_t SqliteSettingsStore::readInt(std::string_view key) {
+  if (mImpl->fallback) return mImpl->fallback->getInt(key);
+  Statement& st = mImpl->get;
+  sqlite3_bind_text(st.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(st.get());
+  int32_t value = rc == SQLITE_ROW ? static_cast<int32_t>(sqlite3_column_int64(st.get(), 0)) : 0;
+  st.reset();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    fail("read");
+    return mImpl->fallback->getInt(key);
+  }
+  return value;
+}
+
+void SqliteSettingsStore::writeInt(std::string_view key, int32_t value) {
+  if (mImpl->fallback) return mImpl->fallback->setInt(key, value);
+  Statement& st = mImpl->set;
+  sqlite3_bind_text(st.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(st.get(), 2, value);
+  int rc = sqlite3_step(st.get());
+  st.reset();
+  if (rc == SQLITE_DONE) {
+    mImpl->checkpointer.noteWrite();
+  } else {
+    fail("write");
+    mImpl->fallback->setInt(key, value);
+  }
+}
+
+std::vector<StoreEntry> SqliteSettingsStore::all() {
+  if (mImpl->fallback) return mImpl->fallback->all();
+  return readAll(mImpl->all);
+}
+
+std::string SqliteSettingsStore::checkIntegrity() {
+  if (!mImpl->db) return "the store runs in memory: " + status().reason;
+  return internal::checkDatabase(mImpl->db, /*full=*/true);
+}
+
+}  // namespace engine::store
