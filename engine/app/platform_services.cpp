@@ -1,10 +1,9 @@
 #include "engine/app/platform_services.hpp"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/config.hpp"
 #include "engine/store/sqlite_store.hpp"
@@ -41,36 +40,36 @@ int storeCommand(const Options& opts) {
         return 1;
       }
       return 0;
-    default:
-      return 2;
+    default: return 2;
   }
 }
 
 }  // namespace
 
 std::string builtInConfigPath() {
-  std::filesystem::path root = ".";
-  if (const char* r = std::getenv("GRINHOUSE_ROOT"); r && *r) root = r;
-  return (root / "assets" / "config" / "grinhouse.toml").string();
+  return AssetLibrary::instance().resolve("config/grinhouse.toml");
 }
 
 void providePlatformServices(Runtime& rt, const Options& opts) {
   Services& sv = rt.services();
-  sv.provide<services::Config>(std::make_shared<services::Config>(
-      services::Config::loadLayers(builtInConfigPath(), opts.configFile)));
-  sv.provide<store::SettingsStore>(std::shared_ptr<store::SettingsStore>(
-      store::openSettingsStore(store::resolveDataDir(opts.dataDir))));
+  auto config = std::make_shared<services::Config>(
+      services::Config::loadLayers(builtInConfigPath(), opts.configFile));
+  for (const std::string& f : config->files()) logDebug("Settings file: " + f);
+  sv.provide<services::Config>(config);
+
+  std::shared_ptr<store::SettingsStore> settings =
+      store::openSettingsStore(store::resolveDataDir(opts.dataDir));
+  // An in-memory store has said why already.
+  if (settings->status().persistent()) logf("Settings store: {}", settings->status().path);
+  sv.provide<store::SettingsStore>(settings);
 }
 
 int runToolCommand(const Options& opts) {
   switch (opts.command) {
     case Options::Command::StoreDump:
     case Options::Command::StoreGet:
-    case Options::Command::StoreSet:
-      return storeCommand(opts);
-    default:
-      errorf("This sub-command is not available in this build");
-      return 2;
+    case Options::Command::StoreSet: return storeCommand(opts);
+    default: errorf("This sub-command is not available in this build"); return 2;
   }
 }
 

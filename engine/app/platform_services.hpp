@@ -17,8 +17,7 @@ void providePlatformServices(Runtime& rt, const Options& opts);
 // (0 done, 1 the store could not do it, 2 bad input).
 int runToolCommand(const Options& opts);
 
-// The shipped settings file: under $GRINHOUSE_ROOT when set, else the
-// working folder's assets/.
+// The shipped settings file, config/grinhouse.toml under the asset folder.
 std::string builtInConfigPath();
 
 }  // namespace engine
