@@ -21,6 +21,7 @@ void Runtime::addModule(std::shared_ptr<RuntimeModule> module) {
 void Runtime::frame(double realDelta) {
   Clock& clock = mCtx->clock;
   World& world = mCtx->world;
+  mInFrame = true;
   clock.beginFrame(realDelta);
 
   // 1. Input: platform events become pointer, touch, key and focus events;
@@ -56,6 +57,7 @@ void Runtime::frame(double realDelta) {
   //    scene swap follows.
   for (auto& m : mModules) m->endFrame(*this);
   world.endFrame();
+  mInFrame = false;
 }
 
 void Runtime::setFocus(bool focused) {

@@ -49,6 +49,8 @@ class Runtime {
 
   // Runs one frame that took `realDelta` seconds.
   void frame(double realDelta);
+  // True while frame() runs (a scene swap must then wait for the frame's end).
+  bool inFrame() const { return mInFrame; }
 
   // The window gained or lost the input focus: every behaviour hears of it.
   void setFocus(bool focused);
@@ -62,6 +64,7 @@ class Runtime {
   std::unique_ptr<Context> mCtx;
   std::vector<std::shared_ptr<RuntimeModule>> mModules;
   bool mFocused = true;
+  bool mInFrame = false;
   bool mQuit = false;
   int mExitCode = 0;
 };

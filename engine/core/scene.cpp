@@ -95,7 +95,11 @@ SceneObject& Scene::instantiate(const SceneObject& original, SceneObject* parent
 
 void Scene::activate() {
   mLive = true;
-  for (size_t i = 0; i < mRoots.size(); ++i) activateSubtree(*mRoots[i]);
+  // An awake may move its root to the persistent scene: walk a snapshot.
+  std::vector<Ref<SceneObject>> roots;
+  for (auto& r : mRoots) roots.emplace_back(*r);
+  for (auto& r : roots)
+    if (r && &r->scene() == this) activateSubtree(*r);
   std::vector<Behaviour*> loaded;
   findAll<Behaviour>(loaded);
   std::vector<Ref<Behaviour>> refs(loaded.begin(), loaded.end());
@@ -400,14 +404,19 @@ std::vector<Scene*> World::scenes() const {
   return out;
 }
 
-void World::setActiveScene(std::unique_ptr<Scene> next) {
+void World::setActiveScene(std::unique_ptr<Scene> next, std::function<void(Scene&)> afterActivate) {
   assert(next && "setActiveScene needs a scene");
   mActive.reset();
   mActive = std::move(next);
   mActive->activate();
+  if (afterActivate) afterActivate(*mActive);
 }
 
-void World::queueActiveScene(std::unique_ptr<Scene> next) { mQueued = std::move(next); }
+void World::queueActiveScene(std::unique_ptr<Scene> next,
+                             std::function<void(Scene&)> afterActivate) {
+  mQueued = std::move(next);
+  mQueuedAfter = std::move(afterActivate);
+}
 
 void World::moveSubtree(SceneObject& root, Scene& target) {
   Scene& from = *root.mScene;
@@ -475,7 +484,7 @@ void World::endFrame() {
     for (ObjectHandle h : objs)
       if (auto* o = dynamic_cast<SceneObject*>(Object::resolve(h))) o->scene().destroyNow(*o);
   }
-  if (mQueued) setActiveScene(std::move(mQueued));
+  if (mQueued) setActiveScene(std::move(mQueued), std::move(mQueuedAfter));
   for (Scene* s : scenes()) s->runSystemsEndFrame();
 }
 

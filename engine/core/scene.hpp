@@ -190,9 +190,11 @@ struct World {
 
   // Makes `next` the active scene now: the old one is torn down, `next` is
   // activated. Only between frames; the scene manager swaps at a frame's end.
-  void setActiveScene(std::unique_ptr<Scene> next);
+  // `afterActivate` runs once the new scene is live (it may keep objects).
+  void setActiveScene(std::unique_ptr<Scene> next, std::function<void(Scene&)> afterActivate = {});
   // Asks for the swap at the end of this frame (the last request wins).
-  void queueActiveScene(std::unique_ptr<Scene> next);
+  void queueActiveScene(std::unique_ptr<Scene> next,
+                        std::function<void(Scene&)> afterActivate = {});
   bool swapPending() const { return mQueued != nullptr; }
 
   // Moves a root object (and its subtree) into the persistent scene.
@@ -230,6 +232,7 @@ struct World {
   std::unique_ptr<Scene> mPersistent;
   std::unique_ptr<Scene> mActive;
   std::unique_ptr<Scene> mQueued;
+  std::function<void(Scene&)> mQueuedAfter;
   std::vector<ObjectHandle> mDestroyObjects, mDestroyComponents;
 };
 

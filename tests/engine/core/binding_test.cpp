@@ -13,7 +13,9 @@ class Panel : public Behaviour {
   std::string named;
   void show(int i) { shown = i; }
   void rename(const std::string& s) { named = s; }
-  static void bind(ClassBuilder<Panel>& b) { b.method("show", &Panel::show).method("rename", &Panel::rename); }
+  static void bind(ClassBuilder<Panel>& b) {
+    b.method("show", &Panel::show).method("rename", &Panel::rename);
+  }
 };
 GH_REGISTER_COMPONENT(Panel);
 }  // namespace
@@ -43,7 +45,8 @@ TEST(MethodBinding, TravelsThroughValues) {
   o.addComponent<Panel>();
   MethodBinding b{Ref<SceneObject>(o), "Panel", "rename", Value(std::string("x"))};
   MethodBinding back;
-  EXPECT_EQ(FieldTraits<MethodBinding>::fromValue(FieldTraits<MethodBinding>::toValue(b), back), "");
+  EXPECT_EQ(FieldTraits<MethodBinding>::fromValue(FieldTraits<MethodBinding>::toValue(b), back),
+            "");
   EXPECT_EQ(back, b);
 }
 
