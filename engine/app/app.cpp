@@ -5,15 +5,39 @@
 #include <csignal>
 #include <thread>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/asset.hpp"
 #include "engine/app/platform_services.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/log.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_writer.hpp"
 
 namespace engine {
 
 namespace {
 std::atomic<bool> gSignalled{false};
 extern "C" void onSignal(int) { gSignalled = true; }
+
+// The assets folder: $GRINHOUSE_ASSETS, else beside or above the program
+// (build/<preset>/grinhouse runs from a checkout), else the installed copy.
+std::string findAssetRoot(const char* argv0) {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("GRINHOUSE_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+       dir = dir.parent_path()) {
+    if (fs::exists(dir / "assets" / "scenes" / "build.json", ec)) return (dir / "assets").string();
+    if (fs::exists(dir / "share" / "grinhouse" / "assets", ec))
+      return (dir / "share" / "grinhouse" / "assets").string();
+  }
+  return "assets";
+}
 }  // namespace
 
 int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bool paced) {
@@ -43,6 +67,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   configureLog(opts.verbose, opts.quiet, opts.logFile);
   if (opts.command != Options::Command::Play) return runToolCommand(opts);
 
+  AssetLibrary::instance().setRoot(findAssetRoot(argc > 0 ? argv[0] : "grinhouse"));
+
   Runtime rt;
   providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
@@ -50,9 +76,34 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
   // the silent backend with the same timing.
   audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
+
+  auto scenes = std::make_shared<scene::SceneManager>(rt);
+  // Headless runs are reproducible: loads then take the same frames every time.
+  scenes->setWaitForLoader(opts.headless);
+  rt.addModule(scenes);
+  rt.services().provide(scenes);
+  if (!scenes->loadBuildList()) {
+    logError(
+        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to "
+        "the assets folder");
+    return 1;
+  }
+
   if (hooks.start)
     if (int code = hooks.start(rt, opts); code != 0) return code;
   if (rt.quitRequested()) return rt.exitCode();
+
+  if (opts.dumpScene >= 0) {
+    auto load = scenes->loadScene(opts.dumpScene);
+    if (load->status() != scene::LoadStatus::Ready) return 1;
+    std::fputs(scene::dumpScene(*rt.world().activeScene()).c_str(), stdout);
+    return 0;
+  }
+  // The game starts at the menu unless told otherwise.
+  if (scenes->activeBuildIndex() < 0) {
+    auto load = scenes->loadScene(opts.scene >= 0 ? opts.scene : 0);
+    if (load->status() != scene::LoadStatus::Ready) return 1;
+  }
 
   // A run with a frame budget goes flat out; an open-ended one keeps wall time.
   log("Running headless: no window, no sound device, fixed frame delta");

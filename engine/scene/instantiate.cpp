@@ -17,12 +17,13 @@ bool needsResolve(const FieldType& t) {
 }
 
 bool hasBinding(const FieldType& t) {
-  return t.kind == FieldKind::Binding || (t.kind == FieldKind::List && t.element && hasBinding(*t.element));
+  return t.kind == FieldKind::Binding ||
+         (t.kind == FieldKind::List && t.element && hasBinding(*t.element));
 }
 
 // The child named `name` of `parent` (or the root of `scene`), if exactly one.
-SceneObject* uniqueChild(const std::vector<std::unique_ptr<SceneObject>>& list, std::string_view name,
-                         const std::string& where, std::string& error) {
+SceneObject* uniqueChild(const std::vector<std::unique_ptr<SceneObject>>& list,
+                         std::string_view name, const std::string& where, std::string& error) {
   SceneObject* found = nullptr;
   int matches = 0;
   for (auto& c : list)
@@ -121,7 +122,8 @@ std::string checkBindings(const Value& v, const FieldType& t) {
 
 }  // namespace
 
-SceneObject* resolveObjectPath(std::string_view path, SceneObject* from, const Scene& scene, std::string& error) {
+SceneObject* resolveObjectPath(std::string_view path, SceneObject* from, const Scene& scene,
+                               std::string& error) {
   if (path.empty()) {
     error = "an empty path";
     return nullptr;
@@ -131,7 +133,8 @@ SceneObject* resolveObjectPath(std::string_view path, SceneObject* from, const S
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (!part.empty() && part != ".") {
       if (part == "..") {
         if (!at) {
@@ -206,7 +209,7 @@ void Instantiator::createNext() {
   for (const ComponentDesc& cd : d.components) {
     Component* c = o.addComponent(*cd.type);
     if (!c) {
-      mErrors.add(cd.file, cd.jsonPath, cd.type->name + " cannot be created");
+      mErrors.add(*cd.file, cd.jsonPath, cd.type->name + " cannot be created");
       mFailed = true;
       continue;
     }
@@ -217,12 +220,13 @@ void Instantiator::createNext() {
         continue;
       }
       if (std::string err = fd.field->set(*c, fd.value); !err.empty()) {
-        mErrors.add(fd.file, fd.jsonPath, err);
+        mErrors.add(*fd.file, fd.jsonPath, err);
         mFailed = true;
       }
     }
   }
-  for (auto it = d.children.rbegin(); it != d.children.rend(); ++it) mStack.push_back({&*it, &o, false});
+  for (auto it = d.children.rbegin(); it != d.children.rend(); ++it)
+    mStack.push_back({&*it, &o, false});
 }
 
 void Instantiator::resolveAll() {
@@ -233,7 +237,7 @@ void Instantiator::resolveAll() {
     std::string err;
     if (!resolveValue(v, p->field->field->type, c->object(), err) ||
         !(err = p->field->field->set(*c, v)).empty()) {
-      mErrors.add(p->field->file, p->field->jsonPath, err);
+      mErrors.add(*p->field->file, p->field->jsonPath, err);
       mFailed = true;
     }
   }
@@ -242,8 +246,9 @@ void Instantiator::resolveAll() {
   for (auto& p : mPending) {
     Component* c = p->component.get();
     if (!c || !hasBinding(p->field->field->type)) continue;
-    if (std::string err = checkBindings(p->field->field->get(*c), p->field->field->type); !err.empty()) {
-      mErrors.add(p->field->file, p->field->jsonPath, err);
+    if (std::string err = checkBindings(p->field->field->get(*c), p->field->field->type);
+        !err.empty()) {
+      mErrors.add(*p->field->file, p->field->jsonPath, err);
       mFailed = true;
     }
   }
@@ -267,7 +272,8 @@ bool Instantiator::run() {
 }
 
 namespace {
-SceneObject* buildPrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Placement* pose) {
+SceneObject* buildPrefab(const Prefab& prefab, Scene& scene, SceneObject* parent,
+                         const Placement* pose) {
   LoadErrors errors;
   std::vector<ObjectDesc> roots{prefab.desc};
   Instantiator inst(roots, scene, parent, errors);
@@ -292,8 +298,8 @@ SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* 
   return buildPrefab(prefab, scene, parent, nullptr);
 }
 
-SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, const Vec3& position, const Quat& rotation,
-                               SceneObject* parent) {
+SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, const Vec3& position,
+                               const Quat& rotation, SceneObject* parent) {
   Placement pose{position, rotation};
   return buildPrefab(prefab, scene, parent, &pose);
 }

@@ -16,7 +16,8 @@ namespace engine::scene {
 class Instantiator {
  public:
   // Builds `roots` under `parent` (nullptr: as roots of `scene`).
-  Instantiator(const std::vector<ObjectDesc>& roots, Scene& scene, SceneObject* parent, LoadErrors& errors);
+  Instantiator(const std::vector<ObjectDesc>& roots, Scene& scene, SceneObject* parent,
+               LoadErrors& errors);
   ~Instantiator();
   Instantiator(const Instantiator&) = delete;
   Instantiator& operator=(const Instantiator&) = delete;
@@ -59,11 +60,12 @@ class Instantiator {
 // A copy of a prefab in a live (or not yet live) scene, awake and enabled when
 // the scene is live; nullptr (and a log line) when it cannot be built.
 SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent = nullptr);
-SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, const Vec3& position, const Quat& rotation,
-                               SceneObject* parent = nullptr);
+SceneObject* instantiatePrefab(const Prefab& prefab, Scene& scene, const Vec3& position,
+                               const Quat& rotation, SceneObject* parent = nullptr);
 
 // Resolves "/Level/door", "../hands", "hands/left", "." from `from` in `scene`;
 // nullptr with the reason when it does not name exactly one object.
-SceneObject* resolveObjectPath(std::string_view path, SceneObject* from, const Scene& scene, std::string& error);
+SceneObject* resolveObjectPath(std::string_view path, SceneObject* from, const Scene& scene,
+                               std::string& error);
 
 }  // namespace engine::scene

@@ -3,6 +3,7 @@
 // loader thread; turned into objects on the main thread (instantiate.hpp).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,24 @@ struct LoadErrors {
   std::string text() const;
 };
 
+// Shared by every description read from one file.
+using FileName = std::shared_ptr<const std::string>;
+
 struct FieldDesc {
   const FieldInfo* field = nullptr;
   // Converted to the field's kind; references and binding targets are still
   // path strings (resolved once every object exists).
   Value value;
-  std::string file, jsonPath;  // where it was written, for errors
+  FileName file;
+  std::string jsonPath;  // where it was written, for errors
 };
 
 struct ComponentDesc {
   const TypeInfo* type = nullptr;
   bool enabled = true;
   std::vector<FieldDesc> fields;
-  std::string file, jsonPath;
+  FileName file;
+  std::string jsonPath;
 };
 
 struct ObjectDesc {
@@ -55,7 +61,8 @@ struct ObjectDesc {
   Vec3 scale{1};
   std::vector<ComponentDesc> components;
   std::vector<ObjectDesc> children;
-  std::string file, jsonPath;
+  FileName file;
+  std::string jsonPath;
 
   size_t countObjects() const;
 };

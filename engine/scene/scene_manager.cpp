@@ -31,7 +31,9 @@ const bool kPrefabLoader = [] {
 }();
 }  // namespace
 
-void registerSceneLoadStep(std::shared_ptr<SceneLoadStep> step) { stepList().push_back(std::move(step)); }
+void registerSceneLoadStep(std::shared_ptr<SceneLoadStep> step) {
+  stepList().push_back(std::move(step));
+}
 const std::vector<std::shared_ptr<SceneLoadStep>>& sceneLoadSteps() { return stepList(); }
 
 void SceneLoad::raise(float p) {
@@ -100,9 +102,13 @@ bool SceneManager::loadBuildList(const std::string& buildFile) {
   return true;
 }
 
-int SceneManager::sceneCount() const { return static_cast<int>(Project::current().scenes().size()); }
+int SceneManager::sceneCount() const {
+  return static_cast<int>(Project::current().scenes().size());
+}
 
-int SceneManager::buildIndexOf(std::string_view name) const { return Project::current().buildIndexOf(name); }
+int SceneManager::buildIndexOf(std::string_view name) const {
+  return Project::current().buildIndexOf(name);
+}
 
 int SceneManager::activeBuildIndex() const {
   Scene* s = mRuntime.world().activeScene();
@@ -114,8 +120,9 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size())) {
     auto h = std::make_shared<SceneLoad>();
     h->mBuildIndex = buildIndex;
-    h->mError = "build index " + std::to_string(buildIndex) + " is out of range (the build list has " +
-                std::to_string(scenes.size()) + " scenes)";
+    h->mError = "build index " + std::to_string(buildIndex) +
+                " is out of range (the build list has " + std::to_string(scenes.size()) +
+                " scenes)";
     h->mStatus = LoadStatus::Failed;
     errorf("scene load refused: {}", h->mError);
     return h;
@@ -150,13 +157,14 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneFile(const std::string& file, 
   return start(buildIndex, file, {}, false);
 }
 
-std::shared_ptr<SceneLoad> SceneManager::loadSceneText(std::string_view text, const std::string& fileName,
+std::shared_ptr<SceneLoad> SceneManager::loadSceneText(std::string_view text,
+                                                       const std::string& fileName,
                                                        int buildIndex) {
   return start(buildIndex, fileName, std::string(text.empty() ? " " : text), false);
 }
 
-std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string& file, std::string text,
-                                               bool async) {
+std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string& file,
+                                               std::string text, bool async) {
   if (mJob) {
     // The newest request wins; the older one's work is dropped.
     mJob->handle->mStatus = LoadStatus::Superseded;
@@ -188,7 +196,8 @@ std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string
 void SceneManager::fail(Job& job, const LoadErrors& errors) {
   job.handle->mError = errors.text();
   job.handle->mStatus = LoadStatus::Failed;
-  errorf("scene \"{}\" refused; the current scene stays:\n{}", job.handle->mName, job.handle->mError);
+  errorf("scene \"{}\" refused; the current scene stays:\n{}", job.handle->mName,
+         job.handle->mError);
   job.phase = Job::Phase::Done;
 }
 
@@ -200,7 +209,8 @@ void SceneManager::advance(Job& job) {
     if (!job.readErrors.ok()) return fail(job, job.readErrors);
     if (job.handle->mBuildIndex < 0 && !job.desc.name.empty()) job.handle->mName = job.desc.name;
     job.scene = std::make_unique<Scene>(mRuntime.ctx(), job.handle->mName, job.handle->mBuildIndex);
-    job.builder = std::make_unique<Instantiator>(job.desc.roots, *job.scene, nullptr, job.buildErrors);
+    job.builder =
+        std::make_unique<Instantiator>(job.desc.roots, *job.scene, nullptr, job.buildErrors);
     job.phase = Phase::Building;
     job.handle->raise(kReadEnd);
   }
@@ -223,8 +233,10 @@ void SceneManager::advance(Job& job) {
       SceneLoadStep::Job& s = job.steps[job.stepIndex];
       if (!job.stepStarted) {
         job.stepStarted = true;
-        if (s.work) job.runInWorker(s.work);
-        else job.workerDone = true;
+        if (s.work)
+          job.runInWorker(s.work);
+        else
+          job.workerDone = true;
       }
       if (!job.workerFinished(mWaitForLoader)) return;
       if (s.finish) s.finish();

@@ -89,7 +89,8 @@ class SceneManager : public RuntimeModule {
 
  private:
   struct Job;
-  std::shared_ptr<SceneLoad> start(int buildIndex, const std::string& file, std::string text, bool async);
+  std::shared_ptr<SceneLoad> start(int buildIndex, const std::string& file, std::string text,
+                                   bool async);
   void advance(Job& job);
   void fail(Job& job, const LoadErrors& errors);
   void finishSync(Job& job);

@@ -10,7 +10,9 @@
 
 namespace engine::scene {
 
-using json = nlohmann::json;
+// Ordered: objects iterate in file order (errors come in file order) and the
+// small flat maps parse faster than std::map.
+using json = nlohmann::ordered_json;
 
 struct Project::Template {
   json value;
@@ -24,7 +26,8 @@ struct Project::Template {
 std::string LoadError::text() const { return file + ": " + jsonPath + ": " + message; }
 
 void LoadErrors::add(std::string file, std::string jsonPath, std::string message) {
-  list.push_back({std::move(file), jsonPath.empty() ? "/" : std::move(jsonPath), std::move(message)});
+  list.push_back(
+      {std::move(file), jsonPath.empty() ? "/" : std::move(jsonPath), std::move(message)});
 }
 
 std::string LoadErrors::text() const {
@@ -102,7 +105,10 @@ bool parseJson(std::string_view text, const std::string& file, json& out, LoadEr
 class Reader {
  public:
   Reader(const Project& project, LoadErrors& errors, std::string file, int depth = 0)
-      : mProject(project), mErrors(errors), mFile(std::move(file)), mDepth(depth) {}
+      : mProject(project),
+        mErrors(errors),
+        mFile(std::make_shared<const std::string>(std::move(file))),
+        mDepth(depth) {}
 
   // A segment of the JSON path, undone when it goes out of scope.
   struct Seg {
@@ -116,7 +122,7 @@ class Reader {
     size_t length;
   };
 
-  void error(std::string message) { mErrors.add(mFile, mPath, std::move(message)); }
+  void error(std::string message) { mErrors.add(*mFile, mPath, std::move(message)); }
   const std::string& path() const { return mPath; }
   void setPath(std::string p) { mPath = std::move(p); }
 
@@ -136,7 +142,7 @@ class Reader {
 
   const Project& mProject;
   LoadErrors& mErrors;
-  std::string mFile;
+  FileName mFile;
   std::string mPath;
   int mDepth;
 };
@@ -186,8 +192,10 @@ bool Reader::readRotation(const json& j, Quat& out) {
     out = q / len;
     return true;
   }
-  error("expected a rotation: [pitch, yaw, roll] in degrees, {\"euler\": [...]} or {\"quat\": [x, y, z, w]}, got " +
-        shown(j));
+  error(
+      "expected a rotation: [pitch, yaw, roll] in degrees, {\"euler\": [...]} or {\"quat\": [x, y, "
+      "z, w]}, got " +
+      shown(j));
   return false;
 }
 
@@ -234,7 +242,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
         return expected("an integer");
       }
       if (v < t.minInt || v > t.maxInt)
-        return expected("an integer from " + std::to_string(t.minInt) + " to " + std::to_string(t.maxInt));
+        return expected("an integer from " + std::to_string(t.minInt) + " to " +
+                        std::to_string(t.maxInt));
       out = v;
       return true;
     }
@@ -263,7 +272,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
     case FieldKind::Color: {
       Color c;
       if (j.is_string()) {
-        if (!Color::parseHex(j.get<std::string>(), c)) return expected("a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        if (!Color::parseHex(j.get<std::string>(), c))
+          return expected("a colour \"#rrggbb\" or \"#rrggbbaa\"");
         out = c;
         return true;
       }
@@ -282,7 +292,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
       return true;
     }
     case FieldKind::Placement: {
-      if (!j.is_object()) return expected("a placement {\"position\": [x, y, z], \"rotation\": [p, y, r]}");
+      if (!j.is_object())
+        return expected("a placement {\"position\": [x, y, z], \"rotation\": [p, y, r]}");
       Placement p;
       for (auto& [key, val] : j.items()) {
         Seg s(*this, key);
@@ -311,7 +322,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
         std::string names;
         if (e)
           for (auto& [n, v2] : e->values) names += (names.empty() ? "" : ", ") + n;
-        return expected("a value of " + (e ? e->name : std::string("the enum")) + " (" + names + ")");
+        return expected("a value of " + (e ? e->name : std::string("the enum")) + " (" + names +
+                        ")");
       }
       if (j.is_number_integer()) {
         int64_t v = j.get<int64_t>();
@@ -324,7 +336,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
     case FieldKind::LayerMask: {
       if (j.is_number_integer()) {
         int64_t v = j.get<int64_t>();
-        if (v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX)) return expected("a 32-bit layer mask");
+        if (v < INT32_MIN || v > static_cast<int64_t>(UINT32_MAX))
+          return expected("a 32-bit layer mask");
         out = static_cast<int64_t>(static_cast<uint32_t>(v));
         return true;
       }
@@ -360,7 +373,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
         out = Value{};
         return true;
       }
-      if (!j.is_string()) return expected("the path or name of a " + std::string(t.assetKind) + " asset");
+      if (!j.is_string())
+        return expected("the path or name of a " + std::string(t.assetKind) + " asset");
       AssetLoad a = AssetLibrary::instance().load(t.assetKind, j.get<std::string>());
       if (!a.asset) {
         error(a.error);
@@ -383,7 +397,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
       return true;
     }
     case FieldKind::Binding: {
-      if (!j.is_object()) return expected("a binding {\"target\": path, \"method\": name, \"arg\": value}");
+      if (!j.is_object())
+        return expected("a binding {\"target\": path, \"method\": name, \"arg\": value}");
       std::string target, component, method;
       Value arg;
       for (auto& [key, val] : j.items()) {
@@ -393,7 +408,9 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
             error("expected a string, got " + shown(val));
             return false;
           }
-          (key == "target" ? target : key == "component" ? component : method) = val.get<std::string>();
+          (key == "target"      ? target
+           : key == "component" ? component
+                                : method) = val.get<std::string>();
         } else if (key == "arg") {
           if (val.is_number_integer()) {
             arg = val.get<int64_t>();
@@ -404,7 +421,8 @@ bool Reader::convert(const json& j, const FieldType& t, Value& out) {
             return false;
           }
         } else {
-          error("unknown key \"" + key + "\" of a binding (expected target, component, method, arg)");
+          error("unknown key \"" + key +
+                "\" of a binding (expected target, component, method, arg)");
           return false;
         }
       }
@@ -428,7 +446,8 @@ bool Reader::readFields(const json& j, const TypeInfo& type, std::vector<FieldDe
     if (!f) {
       std::string names;
       for (const FieldInfo* fi : type.allFields()) names += (names.empty() ? "" : ", ") + fi->name;
-      error("unknown field \"" + key + "\" of " + type.name + (names.empty() ? " (it has none)" : " (fields: " + names + ")"));
+      error("unknown field \"" + key + "\" of " + type.name +
+            (names.empty() ? " (it has none)" : " (fields: " + names + ")"));
       ok = false;
       continue;
     }
@@ -438,7 +457,8 @@ bool Reader::readFields(const json& j, const TypeInfo& type, std::vector<FieldDe
       continue;
     }
     // A later value of the same field (an override) replaces the earlier one.
-    auto same = std::find_if(out.begin(), out.end(), [&](const FieldDesc& d) { return d.field == f; });
+    auto same =
+        std::find_if(out.begin(), out.end(), [&](const FieldDesc& d) { return d.field == f; });
     if (same != out.end()) {
       *same = std::move(fd);
     } else {
@@ -595,7 +615,8 @@ bool Reader::readObjectKeys(const json& j, ObjectDesc& out, bool fromPrefab) {
       }
     } else {
       error("unknown key \"" + key +
-            "\" of an object (expected name, tag, layer, active, keepAcrossLoads, position, rotation, scale, "
+            "\" of an object (expected name, tag, layer, active, keepAcrossLoads, position, "
+            "rotation, scale, "
             "components, children, prefab, overrides)");
       ok = false;
     }
@@ -607,7 +628,8 @@ bool Reader::readObjectKeys(const json& j, ObjectDesc& out, bool fromPrefab) {
 // its transform, or the fields of one of its components.
 bool Reader::readOverride(const json& j, ObjectDesc& root) {
   if (!j.is_object()) {
-    error("expected an override {\"path\": ..., \"component\": ..., \"fields\": {...}}, got " + shown(j));
+    error("expected an override {\"path\": ..., \"component\": ..., \"fields\": {...}}, got " +
+          shown(j));
     return false;
   }
   ObjectDesc* target = &root;
@@ -621,7 +643,8 @@ bool Reader::readOverride(const json& j, ObjectDesc& root) {
     size_t start = 0;
     while (start <= rest.size()) {
       size_t slash = rest.find('/', start);
-      std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      std::string part =
+          rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (!part.empty() && part != ".") {
         ObjectDesc* next = nullptr;
         int matches = 0;
@@ -632,8 +655,8 @@ bool Reader::readOverride(const json& j, ObjectDesc& root) {
           }
         if (matches != 1) {
           error(matches == 0 ? "the prefab has no object \"" + part + "\" here"
-                             : "\"" + part + "\" is ambiguous in the prefab (" + std::to_string(matches) +
-                                   " objects with that name)");
+                             : "\"" + part + "\" is ambiguous in the prefab (" +
+                                   std::to_string(matches) + " objects with that name)");
           return false;
         }
         target = next;
@@ -645,13 +668,15 @@ bool Reader::readOverride(const json& j, ObjectDesc& root) {
   ComponentDesc* comp = nullptr;
   if (auto c = j.find("component"); c != j.end()) {
     Seg s(*this, "component");
-    const TypeInfo* type = c->is_string() ? Registry::instance().find(c->get<std::string>()) : nullptr;
+    const TypeInfo* type =
+        c->is_string() ? Registry::instance().find(c->get<std::string>()) : nullptr;
     if (!type) {
       error("unknown component type " + shown(*c));
       return false;
     }
     size_t index = 0;
-    if (auto ix = j.find("index"); ix != j.end() && ix->is_number_unsigned()) index = ix->get<size_t>();
+    if (auto ix = j.find("index"); ix != j.end() && ix->is_number_unsigned())
+      index = ix->get<size_t>();
     size_t seen = 0;
     for (ComponentDesc& cd : target->components)
       if (cd.type == type && seen++ == index) comp = &cd;
@@ -679,15 +704,16 @@ bool Reader::readOverride(const json& j, ObjectDesc& root) {
         continue;
       }
       comp->enabled = val.get<bool>();
-    } else if (key == "active" || key == "tag" || key == "layer" || key == "position" || key == "rotation" ||
-               key == "scale" || key == "name") {
+    } else if (key == "active" || key == "tag" || key == "layer" || key == "position" ||
+               key == "rotation" || key == "scale" || key == "name") {
       json one = json::object();
       one[key] = val;
       mPath.resize(s.length);  // readObjectKeys adds the key itself
       ok = readObjectKeys(one, *target, false) && ok;
     } else {
       error("unknown key \"" + key +
-            "\" of an override (expected path, component, index, fields, enabled, active, tag, layer, position, "
+            "\" of an override (expected path, component, index, fields, enabled, active, tag, "
+            "layer, position, "
             "rotation, scale, name)");
       ok = false;
     }
@@ -781,7 +807,8 @@ bool SceneReader::readScene(std::string_view text, const std::string& fileName, 
     return false;
   }
   size_t total = std::max<size_t>(1, countObjects(*objects)), read = 0;
-  if (progress) r.onObjectRead = [&] { progress(static_cast<float>(++read) / static_cast<float>(total)); };
+  if (progress)
+    r.onObjectRead = [&] { progress(static_cast<float>(++read) / static_cast<float>(total)); };
   Reader::Seg s(r, "objects");
   for (size_t i = 0; i < objects->size(); ++i) {
     Reader::Seg si(r, i);
@@ -837,7 +864,8 @@ std::optional<int> Project::layer(std::string_view nameOrNumber) const {
   if (auto it = mLayers.find(std::string(nameOrNumber)); it != mLayers.end()) return it->second;
   if (nameOrNumber == "Default") return 0;
   if (!nameOrNumber.empty() && nameOrNumber.size() <= 2 &&
-      std::all_of(nameOrNumber.begin(), nameOrNumber.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      std::all_of(nameOrNumber.begin(), nameOrNumber.end(),
+                  [](char c) { return c >= '0' && c <= '9'; })) {
     int v = std::stoi(std::string(nameOrNumber));
     if (v <= 31) return v;
   }
@@ -867,7 +895,8 @@ bool Project::addPrefabs(std::string_view text, const std::string& fileName, Loa
   if (!parseJson(text, fileName, j, errors)) return false;
   auto prefabs = j.is_object() ? j.find("prefabs") : j.end();
   if (!j.is_object() || prefabs == j.end() || !prefabs->is_object()) {
-    errors.add(fileName, "/", "expected a prefab file {\"format\": 1, \"prefabs\": {\"Name\": {object}}}");
+    errors.add(fileName, "/",
+               "expected a prefab file {\"format\": 1, \"prefabs\": {\"Name\": {object}}}");
     return false;
   }
   bool ok = true;
@@ -900,7 +929,8 @@ bool Project::load(const std::string& buildFile, LoadErrors& errors) {
   if (!parseJson(text, buildFile, j, errors)) return false;
   Project next;
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    errors.add(buildFile, "/", "expected {\"format\": 1, \"scenes\": [{\"name\": ..., \"file\": ...}], ...}");
+    errors.add(buildFile, "/",
+               "expected {\"format\": 1, \"scenes\": [{\"name\": ..., \"file\": ...}], ...}");
     return false;
   }
   for (auto& [key, val] : j.items()) {
@@ -908,8 +938,8 @@ bool Project::load(const std::string& buildFile, LoadErrors& errors) {
       for (size_t i = 0; i < val.size(); ++i) {
         const json& e = val[i];
         std::string at = "/scenes/" + std::to_string(i);
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
-            !e["file"].is_string()) {
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
+            !e.contains("file") || !e["file"].is_string()) {
           errors.add(buildFile, at, "expected {\"name\": ..., \"file\": ...}");
           continue;
         }

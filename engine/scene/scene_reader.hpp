@@ -19,8 +19,8 @@ class SceneReader {
 
   // Parses a whole scene file. `progress` hears 0..1 as objects are read.
   // False (and errors) when anything is refused: nothing half-read comes out.
-  bool readScene(std::string_view text, const std::string& fileName, SceneDesc& out, LoadErrors& errors,
-                 const std::function<void(float)>& progress = {}) const;
+  bool readScene(std::string_view text, const std::string& fileName, SceneDesc& out,
+                 LoadErrors& errors, const std::function<void(float)>& progress = {}) const;
 
   // Expands a prefab by name into an object description.
   bool readPrefab(std::string_view name, ObjectDesc& out, LoadErrors& errors) const;

@@ -35,7 +35,8 @@ ojson euler(const Quat& q) {
 ojson refPath(ObjectHandle h) {
   Object* o = Object::resolve(h);
   if (auto* so = dynamic_cast<SceneObject*>(o)) return so->path();
-  if (auto* c = dynamic_cast<Component*>(o)) return c->object().path() + "#" + std::string(c->typeName());
+  if (auto* c = dynamic_cast<Component*>(o))
+    return c->object().path() + "#" + std::string(c->typeName());
   return nullptr;
 }
 
@@ -72,7 +73,8 @@ ojson toJson(const Value& v, const FieldType& t) {
       return i;
     }
     case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef: return v.as<ObjectHandle>() ? refPath(*v.as<ObjectHandle>()) : ojson(nullptr);
+    case FieldKind::ComponentRef:
+      return v.as<ObjectHandle>() ? refPath(*v.as<ObjectHandle>()) : ojson(nullptr);
     case FieldKind::Asset: {
       auto* a = v.as<std::shared_ptr<Asset>>();
       return a && *a ? ojson((*a)->path()) : ojson(nullptr);
@@ -115,7 +117,8 @@ ojson objectJson(const SceneObject& o) {
       cj["type"] = c->type().name;
       if (!c->enabled()) cj["enabled"] = false;
       ojson fields = ojson::object();
-      for (const FieldInfo* f : c->type().allFields()) fields[f->name] = toJson(f->get(*c), f->type);
+      for (const FieldInfo* f : c->type().allFields())
+        fields[f->name] = toJson(f->get(*c), f->type);
       if (!fields.empty()) cj["fields"] = std::move(fields);
       comps.push_back(std::move(cj));
     }

@@ -14,7 +14,8 @@ std::string bigScene(int n) {
   std::string s = "{\"format\":1,\"name\":\"big\",\"objects\":[";
   for (int i = 0; i < n; ++i)
     s += std::string(i ? "," : "") + "{\"name\":\"d" + std::to_string(i) +
-         "\",\"components\":[{\"type\":\"Door\",\"fields\":{\"count\":" + std::to_string(i) + "}}]}";
+         "\",\"components\":[{\"type\":\"Door\",\"fields\":{\"count\":" + std::to_string(i) +
+         "}}]}";
   return s + "]}";
 }
 
@@ -79,7 +80,8 @@ TEST(SceneManager, AsyncLoadRisesToOneWhileTheOldSceneRunsThenSwapsOnce) {
   ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
   EXPECT_GE(frames, 4) << "1500 objects at 400 per frame take several frames";
   EXPECT_EQ(seen.back(), 1.0f);
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << "progress never goes down";
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GE(seen[i], seen[i - 1]) << "progress never goes down";
   EXPECT_GT(oldUpdates + frames - 1, oldUpdates) << "old scene kept updating";
   EXPECT_EQ(s.active().name(), "big");
   EXPECT_EQ(s.active().roots().size(), 1500u);

@@ -45,12 +45,15 @@ TEST(SceneReader, EveryFieldKindArrivesAsWritten) {
   EXPECT_EQ(d->pose.position, Vec3(1, 2, 3));
   EXPECT_EQ(d->kind, DoorKind::Glass);
   EXPECT_EQ(d->mask.bits, (1u << 8) | (1u << 3));
-  EXPECT_EQ(d->target.get(), &s.at("/Level/Objectives/0/lockedDoor")) << "absolute path into an inactive group";
-  EXPECT_EQ(d->lock.get(), s.at("/Level/Gate/Left").getComponent<Lock>()) << "component by path#Type";
+  EXPECT_EQ(d->target.get(), &s.at("/Level/Objectives/0/lockedDoor"))
+      << "absolute path into an inactive group";
+  EXPECT_EQ(d->lock.get(), s.at("/Level/Gate/Left").getComponent<Lock>())
+      << "component by path#Type";
   ASSERT_NE(d->creak, nullptr);
   ASSERT_EQ(d->hinges.size(), 3u);
   EXPECT_EQ(d->hinges[0].get(), &s.at("/Level/Gate/Left/Hinge"));
-  EXPECT_EQ(d->hinges[1].get(), &s.at("/Level/Gate/Right/Hinge")) << "relative path climbing to the top";
+  EXPECT_EQ(d->hinges[1].get(), &s.at("/Level/Gate/Right/Hinge"))
+      << "relative path climbing to the top";
   EXPECT_FALSE(d->hinges[2]);
   EXPECT_EQ(d->codes, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(d->onOpen.invoke(), "");
@@ -74,7 +77,8 @@ TEST(SceneReader, PrefabInstancesTakeOverridesAndPointIntoThemselves) {
   auto* right = s.at("/Level/Gate/Right").getComponent<Door>();
   EXPECT_EQ(right->speed, 9) << "override on a nested prefab's component";
   EXPECT_EQ(right->label, "right");
-  EXPECT_EQ(s.at("/Level/Gate/Left").getComponent<Door>()->speed, 2) << "the sibling keeps the prefab's value";
+  EXPECT_EQ(s.at("/Level/Gate/Left").getComponent<Door>()->speed, 2)
+      << "the sibling keeps the prefab's value";
   EXPECT_FALSE(s.at("/Level/Gate/Left/Hinge").activeSelf());
   EXPECT_EQ(s.at("/Level/Gate/Right").transform().position(), Vec3(12, 0, -5));
 }
@@ -96,7 +100,8 @@ TEST(SceneReader, PrefabAtRunTimeIsAwokenAndSelfContained) {
   auto prefab = AssetLibrary::instance().get<scene::Prefab>("Door");
   ASSERT_NE(prefab, nullptr);
   int before = Door::sAwakes;
-  SceneObject* a = scene::instantiatePrefab(*prefab, s.active(), Vec3(5, 0, 5), quatFromEuler({0, 90, 0}));
+  SceneObject* a =
+      scene::instantiatePrefab(*prefab, s.active(), Vec3(5, 0, 5), quatFromEuler({0, 90, 0}));
   SceneObject* b = scene::instantiatePrefab(*prefab, s.active());
   ASSERT_TRUE(a && b);
   EXPECT_EQ(Door::sAwakes, before + 2);
@@ -131,51 +136,68 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadScenes,
     testing::Values(
         BadCase{"not_json", "{\"format\":1,", "bad.json: line 1, column 13: not valid JSON"},
-        BadCase{"wrong_format", "{\"format\":2,\"objects\":[]}", "bad.json: /format: expected format 1, got 2"},
-        BadCase{"unknown_scene_key", "{\"format\":1,\"objects\":[],\"colour\":1}", "/colour: unknown key"},
+        BadCase{"wrong_format", "{\"format\":2,\"objects\":[]}",
+                "bad.json: /format: expected format 1, got 2"},
+        BadCase{"unknown_scene_key", "{\"format\":1,\"objects\":[],\"colour\":1}",
+                "/colour: unknown key"},
         BadCase{"unknown_component", OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Nope\"}]}"),
                 "bad.json: /objects/0/components/0/type: unknown component type \"Nope\""},
-        BadCase{"unknown_field", OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"sped\":1}}]}"),
-                "/objects/0/components/0/fields/sped: unknown field \"sped\" of Door"},
+        BadCase{
+            "unknown_field",
+            OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"sped\":1}}]}"),
+            "/objects/0/components/0/fields/sped: unknown field \"sped\" of Door"},
         BadCase{"wrong_kind",
-                OBJ("{\"name\":\"a\"},{\"name\":\"b\"},{\"name\":\"c\"},{\"name\":\"d\",\"components\":[{\"type\":"
+                OBJ("{\"name\":\"a\"},{\"name\":\"b\"},{\"name\":\"c\"},{\"name\":\"d\","
+                    "\"components\":[{\"type\":"
                     "\"Lock\"},{\"type\":\"Door\",\"fields\":{\"speed\":\"fast\"}}]}"),
                 "bad.json: /objects/3/components/1/fields/speed: expected a number, got \"fast\""},
         BadCase{"int_range",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"count\":4294967296}}]}"),
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"count\":"
+                    "4294967296}}]}"),
                 "fields/count: expected an integer from -2147483648 to 2147483647"},
-        BadCase{"unknown_enum", OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"kind\":\"Stone\"}}]}"),
+        BadCase{"unknown_enum",
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"kind\":"
+                    "\"Stone\"}}]}"),
                 "fields/kind: expected a value of DoorKind (Wooden, Metal, Glass)"},
         BadCase{"dangling_ref",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"target\":\"/Level/nope\"}}]}"),
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"target\":\"/"
+                    "Level/nope\"}}]}"),
                 "fields/target: no object \"Level\" under the scene's top"},
         BadCase{"ambiguous_ref",
-                OBJ("{\"name\":\"x\"},{\"name\":\"x\"},{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":"
+                OBJ("{\"name\":\"x\"},{\"name\":\"x\"},{\"name\":\"a\",\"components\":[{\"type\":"
+                    "\"Door\",\"fields\":"
                     "{\"target\":\"/x\"}}]}"),
                 "\"x\" is ambiguous under the scene's top (2 objects with that name)"},
         BadCase{"wrong_component_ref",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"lock\":\".\"}}]}"),
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"lock\":\".\"}"
+                    "}]}"),
                 "fields/lock: /a has no Lock"},
         BadCase{"unknown_method",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Lock\"},{\"type\":\"Door\",\"fields\":{\"onOpen\":{"
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Lock\"},{\"type\":\"Door\","
+                    "\"fields\":{\"onOpen\":{"
                     "\"target\":\".\",\"method\":\"close\"}}}]}"),
                 "fields/onOpen: /a has no component with a method \"close\""},
         BadCase{"binding_argument",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Lock\"},{\"type\":\"Door\",\"fields\":{\"onOpen\":{"
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Lock\"},{\"type\":\"Door\","
+                    "\"fields\":{\"onOpen\":{"
                     "\"target\":\".\",\"method\":\"openWith\",\"arg\":\"seven\"}}}]}"),
                 "openWith expected an int argument, got \"seven\""},
         BadCase{"unknown_asset",
-                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"creak\":\"boom\"}}]}"),
+                OBJ("{\"name\":\"a\",\"components\":[{\"type\":\"Door\",\"fields\":{\"creak\":"
+                    "\"boom\"}}]}"),
                 "fields/creak: no test clip \"boom\""},
-        BadCase{"unknown_prefab", OBJ("{\"prefab\":\"Window\"}"), "/objects/0/prefab: unknown prefab \"Window\""},
+        BadCase{"unknown_prefab", OBJ("{\"prefab\":\"Window\"}"),
+                "/objects/0/prefab: unknown prefab \"Window\""},
         BadCase{"override_missing_child",
                 OBJ("{\"prefab\":\"Door\",\"overrides\":[{\"path\":\"Knob\",\"active\":false}]}"),
                 "/objects/0/overrides/0/path: the prefab has no object \"Knob\" here"},
-        BadCase{"unknown_object_key", OBJ("{\"name\":\"a\",\"positon\":[0,0,0]}"), "/objects/0/positon: unknown key"},
+        BadCase{"unknown_object_key", OBJ("{\"name\":\"a\",\"positon\":[0,0,0]}"),
+                "/objects/0/positon: unknown key"},
         BadCase{"missing_name", OBJ("{\"tag\":\"x\"}"), "/objects/0: an object needs a \"name\""},
         BadCase{"bad_rotation", OBJ("{\"name\":\"a\",\"rotation\":[0,\"x\",0]}"),
                 "/objects/0/rotation: expected an array of 3 numbers"},
-        BadCase{"layer_range", OBJ("{\"name\":\"a\",\"layer\":40}"), "/objects/0/layer: expected a layer 0..31"},
+        BadCase{"layer_range", OBJ("{\"name\":\"a\",\"layer\":40}"),
+                "/objects/0/layer: expected a layer 0..31"},
         BadCase{"overflowing_number", OBJ("{\"name\":\"a\",\"position\":[0,1e999,0]}"),
                 "bad.json: /: not valid JSON: [json.exception.out_of_range.406] number overflow"},
         BadCase{"absurd_vector", OBJ("{\"name\":\"a\",\"position\":[0,1e20,0]}"),
@@ -188,5 +210,6 @@ TEST(SceneReader, AssetPathsOutsideTheAssetFolderAreRefused) {
   SceneRuntime s;
   auto load = s.scenes->loadSceneFile("../../etc/passwd");
   EXPECT_EQ(load->status(), LoadStatus::Failed);
-  EXPECT_NE(load->error().find("refused: asset paths stay inside the asset folder"), std::string::npos);
+  EXPECT_NE(load->error().find("refused: asset paths stay inside the asset folder"),
+            std::string::npos);
 }

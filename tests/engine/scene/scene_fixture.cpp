@@ -53,7 +53,8 @@ namespace {
 const bool kRegistered = [] {
   registerEnum<DoorKind>("DoorKind", {{"Wooden", 0}, {"Metal", 1}, {"Glass", 5}});
   AssetLibrary::instance().registerLoader(std::string(TestClip::kKind), [](std::string_view path) {
-    if (path != "creak" && path != "clank") return AssetLoad{nullptr, "no test clip \"" + std::string(path) + "\""};
+    if (path != "creak" && path != "clank")
+      return AssetLoad{nullptr, "no test clip \"" + std::string(path) + "\""};
     return AssetLoad{std::make_shared<TestClip>(), {}};
   });
   return true;

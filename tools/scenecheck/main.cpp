@@ -1,0 +1,87 @@
+// scenecheck: loads every scene of the build list and every prefab, resolves
+// every reference and binding, and prints what is refused. Exit 1 on any error.
+//
+//   scenecheck [--assets DIR] [extra-scene.json ...]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/runtime.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/instantiate.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_reader.hpp"
+
+using namespace engine;
+
+namespace {
+
+int usage() {
+  std::fputs("usage: scenecheck [--assets DIR] [extra-scene.json ...]\n", stderr);
+  return 2;
+}
+
+// Each scene loads into a runtime of its own, as the game would load it.
+bool checkScene(const std::string& file, int buildIndex) {
+  Runtime rt;
+  scene::SceneManager scenes(rt);
+  auto load = buildIndex >= 0 ? scenes.loadScene(buildIndex) : scenes.loadSceneFile(file);
+  if (load->status() != scene::LoadStatus::Ready) {
+    std::printf("FAIL %s\n%s\n", file.c_str(), load->error().c_str());
+    return false;
+  }
+  std::printf("ok   %s (%zu objects)\n", file.c_str(), rt.world().activeScene()->objectCount());
+  return true;
+}
+
+bool checkPrefab(const std::string& name) {
+  scene::LoadErrors errors;
+  scene::ObjectDesc desc;
+  if (!scene::SceneReader().readPrefab(name, desc, errors)) {
+    std::printf("FAIL prefab %s\n%s\n", name.c_str(), errors.text().c_str());
+    return false;
+  }
+  Runtime rt;
+  Scene scratch(rt.ctx(), "scratch");
+  std::vector<scene::ObjectDesc> roots{desc};
+  scene::Instantiator inst(roots, scratch, nullptr, errors);
+  if (!inst.run()) {
+    std::printf("FAIL prefab %s\n%s\n", name.c_str(), errors.text().c_str());
+    return false;
+  }
+  std::printf("ok   prefab %s\n", name.c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  configureLog(false, true);
+  std::string assets = "assets";
+  std::vector<std::string> extra;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--assets" && i + 1 < argc) {
+      assets = argv[++i];
+    } else if (a.rfind("--", 0) == 0) {
+      return usage();
+    } else {
+      extra.push_back(a);
+    }
+  }
+  AssetLibrary::instance().setRoot(assets);
+  Runtime boot;
+  scene::SceneManager manager(boot);
+  if (!manager.loadBuildList()) {
+    std::printf("FAIL %s/scenes/build.json\n", assets.c_str());
+    return 1;
+  }
+  bool ok = true;
+  const auto& scenes = scene::Project::current().scenes();
+  for (size_t i = 0; i < scenes.size(); ++i) ok = checkScene(scenes[i].file, static_cast<int>(i)) && ok;
+  for (const std::string& p : scene::Project::current().prefabNames()) ok = checkPrefab(p) && ok;
+  for (const std::string& f : extra) ok = checkScene(f, -1) && ok;
+  std::printf("%s: %zu scenes, %zu prefabs\n", ok ? "all good" : "errors", scenes.size() + extra.size(),
+              scene::Project::current().prefabNames().size());
+  return ok ? 0 : 1;
+}
