@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/asset.hpp"
+#include "engine/app/platform_sdl.hpp"
 #include "engine/app/platform_services.hpp"
 #include "engine/audio/audio_device.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/render_service.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_writer.hpp"
 
@@ -73,6 +77,35 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
   rt.clock().setTimeScale(opts.timeScale);
+
+  // The window and its renderer, or (headless, or no GL to be had) the null
+  // renderer, which culls and steps particles the same way but draws nothing.
+  std::shared_ptr<Platform> platform;
+  if (!opts.headless && opts.dumpScene < 0) {
+    Platform::Config config;
+    config.width = opts.width;
+    config.height = opts.height;
+    config.fullscreen = opts.fullscreen;
+    config.vsync = !opts.noVsync;
+    std::string error;
+    platform = Platform::open(config, error);
+    if (!platform) {
+      logError(error);
+      // A picture was asked for and cannot be had: say so by the exit code.
+      if (!opts.screenshot.empty()) return 1;
+      log("Falling back to a headless run");
+    }
+  }
+  if (platform) {
+    rt.addModule(platform);
+    std::shared_ptr<render::GlRenderer> gl = platform->renderer();
+    rt.services().provide<render::RenderService>(
+        std::shared_ptr<render::RenderService>(gl, gl.get()));
+    rt.addModule(gl);
+  } else {
+    rt.addModule(render::NullRenderer::install(
+        rt, {static_cast<float>(opts.width), static_cast<float>(opts.height)}));
+  }
   // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
   // the silent backend with the same timing.
   audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
@@ -105,9 +138,16 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     if (load->status() != scene::LoadStatus::Ready) return 1;
   }
 
-  // A run with a frame budget goes flat out; an open-ended one keeps wall time.
-  log("Running headless: no window, no sound device, fixed frame delta");
-  int code = runHeadlessLoop(rt, opts, hooks, /*paced=*/opts.frames == 0);
+  int code = 0;
+  if (platform) {
+    code = runWindowedLoop(rt, *platform, opts, hooks);
+  } else {
+    if (!opts.screenshot.empty())
+      warnf("--screenshot {} needs a window: a headless run draws nothing", opts.screenshot);
+    // A run with a frame budget goes flat out; an open-ended one keeps wall time.
+    log("Running headless: no window, no sound device, fixed frame delta");
+    code = runHeadlessLoop(rt, opts, hooks, /*paced=*/opts.frames == 0);
+  }
   if (hooks.finish) code = hooks.finish(rt, opts, code);
   return code;
 }

@@ -1,0 +1,257 @@
+#include "engine/app/platform_sdl.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "engine/core/debug_draw.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+
+namespace engine {
+
+namespace {
+
+struct ContextKind {
+  const char* name;
+  int profile, major, minor;
+};
+constexpr ContextKind kContextKinds[] = {
+    {"OpenGL ES 3.0", SDL_GL_CONTEXT_PROFILE_ES, 3, 0},
+    {"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
+};
+
+std::string screenshotName() {
+  const std::time_t t = std::time(nullptr);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "grinhouse-%Y%m%d-%H%M%S.png", std::localtime(&t));
+  return buf;
+}
+
+}  // namespace
+
+std::shared_ptr<Platform> Platform::open(const Config& config, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = fmt::format(
+        "No window: SDL could not start its video ({}). Run with --headless to play "
+        "without a window.",
+        SDL_GetError());
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  auto p = std::shared_ptr<Platform>(new Platform());
+  std::string tried;
+  for (const ContextKind& kind : kContextKinds) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p->mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (p->mWindow) p->mContext = SDL_GL_CreateContext(p->mWindow);
+    if (p->mContext) break;
+    tried += fmt::format("{}{} ({})", tried.empty() ? "" : ", ", kind.name, SDL_GetError());
+    if (p->mWindow) SDL_DestroyWindow(p->mWindow);
+    p->mWindow = nullptr;
+  }
+  if (!p->mContext) {
+    error = fmt::format(
+        "No OpenGL context on video driver \"{}\": tried {}. Run with --headless to play without "
+        "a window (or under xvfb-run, or with SDL_VIDEODRIVER=offscreen).",
+        driver ? driver : "none", tried);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(p->mWindow, p->mContext);
+  // Vsync on unless asked otherwise; a driver that refuses it runs free.
+  p->mVsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!config.vsync) SDL_GL_SetSwapInterval(0);
+  p->mFullscreen = config.fullscreen;
+
+  int profile = 0;
+  SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+  render::GlSurface surface;
+  surface.gles = profile == SDL_GL_CONTEXT_PROFILE_ES;
+  const glm::ivec2 d = p->drawableSize();
+  surface.drawable = {static_cast<float>(d.x), static_cast<float>(d.y)};
+  std::string rendererError;
+  p->mRenderer = render::GlRenderer::create(surface, rendererError);
+  if (!p->mRenderer) {
+    error = "The renderer cannot start: " + rendererError +
+            ". Run with --headless to play without a window.";
+    return nullptr;  // the destructor closes the window
+  }
+  p->mGlDescription = p->mRenderer->description();
+  logf("Window {}x{} (drawable {}x{}) on \"{}\": {}{}", config.width, config.height, d.x, d.y,
+       driver ? driver : "?", p->mGlDescription, p->mVsync ? ", vsync" : "");
+  return p;
+}
+
+Platform::~Platform() {
+  // GL objects go while their context is still current.
+  if (mRenderer) mRenderer->shutdown();
+  mRenderer.reset();
+  if (mContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
+  if (mWindow) SDL_DestroyWindow(mWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int Platform::addEventSink(EventSink sink) {
+  mSinks.push_back({mNextSink, std::move(sink)});
+  return mNextSink++;
+}
+
+void Platform::removeEventSink(int id) {
+  std::erase_if(mSinks, [id](const Sink& s) { return s.id == id; });
+}
+
+glm::ivec2 Platform::windowSize() const {
+  glm::ivec2 s{0};
+  if (mWindow) SDL_GetWindowSize(mWindow, &s.x, &s.y);
+  return s;
+}
+
+glm::ivec2 Platform::drawableSize() const {
+  glm::ivec2 s{0};
+  if (mWindow) SDL_GL_GetDrawableSize(mWindow, &s.x, &s.y);
+  return s;
+}
+
+float Platform::pixelRatio() const {
+  const glm::ivec2 w = windowSize(), d = drawableSize();
+  return w.x > 0 ? static_cast<float>(d.x) / static_cast<float>(w.x) : 1.0f;
+}
+
+void Platform::setFullscreen(bool on) {
+  if (!mWindow || on == mFullscreen) return;
+  if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    warnf("Full screen {}: {}", on ? "refused" : "cannot be left", SDL_GetError());
+    return;
+  }
+  mFullscreen = on;
+  syncSize();
+}
+
+void Platform::syncSize() {
+  const Uint32 flags = SDL_GetWindowFlags(mWindow);
+  const glm::ivec2 d = drawableSize();
+  mMinimised = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 || d.x <= 0 || d.y <= 0;
+  if (mRenderer)
+    mRenderer->resize(mMinimised ? Vec2(0)
+                                 : Vec2(static_cast<float>(d.x), static_cast<float>(d.y)));
+}
+
+void Platform::handle(Runtime& rt, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      rt.requestQuit(0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          mFocused = true;
+          rt.setFocus(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          mFocused = false;
+          rt.setFocus(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_HIDDEN:
+          syncSize();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      switch (e.key.keysym.sym) {
+        case SDLK_F2:
+          if (mRenderer) mRenderer->setStatsOverlay(!mRenderer->statsOverlay());
+          break;
+        case SDLK_F3:
+          if (mRenderer) mRenderer->setDebugLines(!mRenderer->debugLines());
+          break;
+        case SDLK_F11:
+          setFullscreen(!mFullscreen);
+          break;
+        case SDLK_F12:
+          if (mRenderer) mRenderer->requestScreenshot(screenshotName());
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Platform::input(Runtime& rt) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    handle(rt, e);
+    // A sink may add or remove sinks: walk a copy.
+    const std::vector<Sink> sinks = mSinks;
+    for (const Sink& s : sinks) s.fn(e);
+  }
+}
+
+void Platform::present() {
+  if (mWindow && !mMinimised) SDL_GL_SwapWindow(mWindow);
+}
+
+void Platform::waitEvents(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+int runWindowedLoop(Runtime& rt, Platform& platform, const Options& opts, const GameHooks& hooks) {
+  using clock = std::chrono::steady_clock;
+  // A screenshot run without a frame count shoots its first frame.
+  const int frames = !opts.screenshot.empty() && opts.frames == 0 ? 1 : opts.frames;
+  SDL_DisplayMode mode{};
+  const int refresh =
+      SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  const auto minFrame =
+      std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / refresh));
+  auto last = clock::now();
+  double delta = 1.0 / refresh;
+  int frame = 0;
+  while (!rt.quitRequested() && (frames == 0 || frame < frames)) {
+    // Minimised: nothing is drawn, and the loop sleeps instead of spinning.
+    if (platform.minimised()) platform.waitEvents(100);
+    if (!opts.screenshot.empty() && frame + 1 == frames && platform.renderer())
+      platform.renderer()->requestScreenshot(opts.screenshot);
+    rt.frame(delta);
+    ++frame;
+    if (hooks.afterFrame) hooks.afterFrame(rt, opts);
+    platform.present();
+    // Vsync asked but the swap did not wait (a virtual display): keep to the refresh rate.
+    if (platform.vsync() && !opts.noVsync) {
+      const auto due = last + minFrame;
+      if (clock::now() < due) std::this_thread::sleep_until(due);
+    }
+    const auto now = clock::now();
+    delta = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.25);
+    last = now;
+  }
+  logf("Window closed after {} frames", frame);
+  return rt.quitRequested() ? rt.exitCode() : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/render/frame_prep.hpp"
+
+#include <algorithm>
+
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine::render {
+
+Frustum Frustum::fromMatrix(const Mat4& m) {
+  // Rows of the clip matrix (glm is column-major); planes after Gribb & Hartmann.
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  Frustum f;
+  f.planes[0] = r3 + r0;
+  f.planes[1] = r3 - r0;
+  f.planes[2] = r3 + r1;
+  f.planes[3] = r3 - r1;
+  f.planes[4] = r3 + r2;
+  f.planes[5] = r3 - r2;
+  for (Vec4& p : f.planes) p /= glm::length(Vec3(p));
+  return f;
+}
+
+bool Frustum::intersects(const Bounds& b) const {
+  for (const Vec4& p : planes) {
+    // The box corner farthest along the plane normal.
+    const Vec3 far{p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y,
+                   p.z >= 0 ? b.max.z : b.min.z};
+    if (glm::dot(Vec3(p), far) + p.w < 0) return false;
+  }
+  return true;
+}
+
+bool Frustum::contains(const Vec3& q) const {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), q) + p.w < 0) return false;
+  return true;
+}
+
+void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out) {
+  ++reg.frame;
+  out.views.clear();
+  out.visibleRenderers = 0;
+
+  // The active scene's settings win over the persistent scene's.
+  out.settings = nullptr;
+  for (RenderSettings* s : reg.settings) {
+    const bool persistent = &s->scene() == &s->ctx().world.persistentScene();
+    if (!out.settings || !persistent) out.settings = s;
+  }
+
+  for (Renderer* r : reg.renderers)
+    if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->simulate(dt);
+
+  std::vector<Camera*> cams = reg.cameras;
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (Camera* cam : cams) {
+    cam->setPixelSize(screen);
+    CameraView& v = out.views.emplace_back();
+    v.camera = cam;
+    v.view = cam->viewMatrix();
+    v.projection = cam->projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    v.position = cam->transform().position();
+    v.frustum = Frustum::fromMatrix(v.viewProjection);
+  }
+
+  Bounds b;
+  for (Renderer* r : reg.renderers) {
+    if (!r->worldBounds(b)) continue;
+    bool seen = false;
+    for (CameraView& v : out.views) {
+      if (!v.frustum.intersects(b)) continue;
+      v.visible.push_back(r);
+      seen = true;
+    }
+    if (seen) {
+      r->markVisible(reg.frame);
+      ++out.visibleRenderers;
+    }
+  }
+}
+
+}  // namespace engine::render

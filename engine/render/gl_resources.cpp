@@ -1,0 +1,283 @@
+#include "engine/render/gl_resources.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/core/log.hpp"
+#include "engine/render/draw2d.hpp"
+
+namespace engine::render::gl {
+
+GpuVertex toGpu(const Vertex& v) {
+  const Rgba8 c = toRgba8(v.color);
+  return {{v.position.x, v.position.y, v.position.z},
+          {v.normal.x, v.normal.y, v.normal.z},
+          {v.uv.x, v.uv.y},
+          {c.r, c.g, c.b, c.a}};
+}
+
+GpuVertex gpuVertex(const Vec3& p, const Vec2& uv, const Color& color, const Vec3& n) {
+  const Rgba8 c = toRgba8(color);
+  return {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
+}
+
+namespace {
+
+struct GpuTexture final : GpuResource {
+  GLuint name = 0;
+  std::shared_ptr<DeleteQueue> queue;
+  ~GpuTexture() override {
+    if (!name) return;
+    std::lock_guard lock(queue->mutex);
+    queue->textures.push_back(name);
+  }
+};
+
+void sceneLayout() {
+  const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+}
+
+}  // namespace
+
+Resources::Resources() : mQueue(std::make_shared<DeleteQueue>()) {}
+Resources::~Resources() = default;
+
+void Resources::beginFrame(uint64_t frame) {
+  mFrame = frame;
+  {
+    std::lock_guard lock(mQueue->mutex);
+    if (!mQueue->textures.empty()) {
+      glDeleteTextures(static_cast<GLsizei>(mQueue->textures.size()), mQueue->textures.data());
+      mQueue->textures.clear();
+    }
+  }
+  // Meshes whose owner is gone, looked at now and then.
+  if (frame % 120 != 0) return;
+  for (auto it = mMeshes.begin(); it != mMeshes.end();) {
+    if (it->second.owner.expired()) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = mMeshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Resources::releaseAll() {
+  for (auto& [m, g] : mMeshes) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+  mMeshes.clear();
+  for (Stream* s : {&scene, &overlay, &lines}) {
+    if (s->vao) glDeleteVertexArrays(1, &s->vao);
+    if (s->vbo) glDeleteBuffers(1, &s->vbo);
+    if (s->ibo) glDeleteBuffers(1, &s->ibo);
+    *s = {};
+  }
+  std::lock_guard lock(mQueue->mutex);
+  if (!mQueue->textures.empty())
+    glDeleteTextures(static_cast<GLsizei>(mQueue->textures.size()), mQueue->textures.data());
+  mQueue->textures.clear();
+  // Textures still alive keep names of a context that is going: forget them.
+  mQueue = std::make_shared<DeleteQueue>();
+}
+
+void Resources::bindTexture(const Texture& t, int unit) {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  auto* g = dynamic_cast<GpuTexture*>(t.gpu.get());
+  if (!g || g->queue != mQueue) {
+    // New, or made for a context that is gone.
+    if (g) g->name = 0;
+    auto made = std::make_unique<GpuTexture>();
+    made->queue = mQueue;
+    glGenTextures(1, &made->name);
+    g = made.get();
+    t.gpu = std::move(made);
+    t.gpuVersion = ~0u;
+  }
+  glBindTexture(GL_TEXTURE_2D, g->name);
+  if (t.gpuVersion == t.version()) return;
+  t.gpuVersion = t.version();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               t.pixels().empty() ? nullptr : t.pixels().data());
+  const bool nearest = t.filter == TextureFilter::Nearest;
+  const bool mips = t.mipmaps && t.width() > 1 && t.height() > 1;
+  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mips ? (nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR)
+                       : (nearest ? GL_NEAREST : GL_LINEAR));
+  const GLint wrap = t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+const Resources::GpuMesh* Resources::mesh(const std::shared_ptr<const Mesh>& m) {
+  if (!m || m->indices.empty() || m->vertices.empty()) return nullptr;
+  GpuMesh& g = mMeshes[m.get()];
+  // The same address may now hold another mesh: the weak owner tells.
+  if (g.vao && g.owner.lock() != m) g.version = ~0u;
+  g.owner = m;
+  g.lastUsed = mFrame;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    sceneLayout();
+  }
+  if (g.version != m->version) {
+    g.version = m->version;
+    std::vector<GpuVertex> verts;
+    verts.reserve(m->vertices.size());
+    for (const Vertex& v : m->vertices) verts.push_back(toGpu(v));
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)),
+                 verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * 4),
+                 m->indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(m->indices.size());
+  }
+  return &g;
+}
+
+void Resources::makeSceneStream(Stream& s) {
+  glGenVertexArrays(1, &s.vao);
+  glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.ibo);
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  sceneLayout();
+  glBindVertexArray(0);
+}
+
+void Resources::makeOverlayStream(Stream& s) {
+  glGenVertexArrays(1, &s.vao);
+  glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.ibo);
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  glBindVertexArray(0);
+}
+
+void Resources::fill(Stream& s, const void* v, size_t vbytes, const void* i, size_t ibytes) {
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  // Orphan and refill: the driver never waits on last frame's draw.
+  if (vbytes > s.vboBytes) s.vboBytes = std::max(vbytes, s.vboBytes * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.vboBytes), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), v);
+  if (ibytes) {
+    if (ibytes > s.iboBytes) s.iboBytes = std::max(ibytes, s.iboBytes * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.iboBytes), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), i);
+  }
+}
+
+bool Target::ensure(int w, int h) {
+  if (fbo && w == width && h == height) return true;
+  release();
+  width = w;
+  height = h;
+  glGenTextures(1, &color);
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    warnf("The {}x{} picture buffer is refused by the driver", w, h);
+    release();
+  }
+  return ok;
+}
+
+void Target::release() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteTextures(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  fbo = color = depth = 0;
+  width = height = 0;
+}
+
+bool ShadowMap::ensure(int s) {
+  if (fbo && s == size) return true;
+  release();
+  size = s;
+  glGenTextures(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, depth);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    warnf("The {}x{} shadow map is refused by the driver: no shadows", s, s);
+    release();
+  }
+  return ok;
+}
+
+void ShadowMap::release() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (depth) glDeleteTextures(1, &depth);
+  fbo = depth = 0;
+  size = 0;
+}
+
+}  // namespace engine::render::gl

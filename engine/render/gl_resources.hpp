@@ -1,0 +1,90 @@
+// GPU copies of CPU resources: textures (in the Texture's gpu slot), meshes
+// (cached by mesh, refreshed by version, dropped when the mesh goes), the
+// per-frame stream buffers, and the low-resolution picture. GL names whose
+// owner died are queued and freed at the next frame, with the context
+// current. Internal to engine/render. Threading: main thread.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/mesh.hpp"
+#include "engine/render/texture.hpp"
+
+namespace engine::render::gl {
+
+// The vertex of every 3D draw: 36 bytes.
+struct GpuVertex {
+  float pos[3];
+  float normal[3];
+  float uv[2];
+  uint8_t color[4];
+};
+GpuVertex toGpu(const Vertex& v);
+GpuVertex gpuVertex(const Vec3& p, const Vec2& uv, const Color& c, const Vec3& n = kUp);
+
+// Names freed later (a texture may die on a loader thread, or after the context).
+struct DeleteQueue {
+  std::mutex mutex;
+  std::vector<GLuint> textures;
+};
+
+class Resources {
+ public:
+  Resources();
+  ~Resources();
+  void releaseAll();  // with the context current
+  void beginFrame(uint64_t frame);
+
+  // Binds the texture on `unit`, uploading it first when new or touched.
+  void bindTexture(const Texture& t, int unit);
+
+  struct GpuMesh {
+    std::weak_ptr<const Mesh> owner;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint32_t version = ~0u;
+    GLsizei indexCount = 0;
+    uint64_t lastUsed = 0;
+  };
+  // The mesh's VAO, uploaded first when new or changed; null for an empty mesh.
+  const GpuMesh* mesh(const std::shared_ptr<const Mesh>& mesh);
+  size_t meshCount() const { return mMeshes.size(); }
+
+  // A VAO over buffers refilled each use (lines, particles, the overlay).
+  struct Stream {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    size_t vboBytes = 0, iboBytes = 0;
+  };
+  void makeSceneStream(Stream& s);    // GpuVertex layout
+  void makeOverlayStream(Stream& s);  // Vertex2D layout
+  static void fill(Stream& s, const void* vertices, size_t vbytes, const void* indices,
+                   size_t ibytes);
+  Stream scene, overlay, lines;
+
+ private:
+  std::shared_ptr<DeleteQueue> mQueue;
+  std::unordered_map<const Mesh*, GpuMesh> mMeshes;
+  uint64_t mFrame = 0;
+};
+
+// An offscreen colour + depth target (the low-resolution picture).
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  bool ensure(int w, int h);  // false when the driver refuses it
+  void release();
+};
+
+// The depth texture of the shadow-casting spot light.
+struct ShadowMap {
+  GLuint fbo = 0, depth = 0;
+  int size = 0;
+  bool ensure(int size);
+  void release();
+};
+
+}  // namespace engine::render::gl

@@ -1,0 +1,317 @@
+#include "engine/render/gl_shaders.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+namespace engine::render::gl {
+
+// ---------------------------------------------------------------------------
+// Scene: Gouraud lighting of up to 8 lights per vertex (the late-90s look),
+// one spot light per pixel with its shadow map (the player's light), emission
+// added after the lights, distance fog per vertex, and the vertex snap that
+// makes far geometry swim a little, like the handhelds did.
+const ShaderSource kSceneShader{"scene", R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec3 uCameraPos;
+uniform vec4 uColor;
+uniform vec3 uAmbient;
+uniform vec2 uTiling;
+uniform int uLit;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz position, w kind: 0 point, 1 spot, 2 directional
+uniform vec4 uLightColor[8];  // rgb colour x intensity, w range
+uniform vec4 uLightDir[8];    // xyz direction the light points, w cos(half cone)
+uniform vec4 uFog;            // start, end, density, mode (0 none, 1 linear, 2 exp2)
+uniform vec2 uSnap;           // half the picture in pixels; 0: no snapping
+uniform int uShadowLight;     // the light done per pixel with the shadow map; -1 none
+uniform mat4 uShadowMatrix;
+out vec4 vColor;
+out vec3 vBase;
+out vec2 vUV;
+out float vFog;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vShadowPos;
+
+vec3 lightAt(int i, vec3 p, vec3 n) {
+  vec4 lp = uLightPos[i];
+  vec4 lc = uLightColor[i];
+  vec3 L;
+  float att = 1.0;
+  if (lp.w > 1.5) {
+    L = -uLightDir[i].xyz;
+  } else {
+    vec3 d = lp.xyz - p;
+    float dist2 = max(dot(d, d), 1e-6);
+    L = d * inversesqrt(dist2);
+    float k = clamp(1.0 - dist2 / (lc.w * lc.w), 0.0, 1.0);
+    att = k * k;
+    if (lp.w > 0.5) {
+      float outer = uLightDir[i].w;
+      att *= smoothstep(outer, mix(outer, 1.0, 0.3), dot(-L, uLightDir[i].xyz));
+    }
+  }
+  return lc.rgb * (max(dot(n, L), 0.0) * att);
+}
+
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec4 base = uColor * aColor;
+  vec3 lit = base.rgb;
+  if (uLit == 1) {
+    vec3 sum = uAmbient;
+    for (int i = 0; i < 8; ++i) {
+      if (i >= uLightCount) break;
+      if (i != uShadowLight) sum += lightAt(i, world.xyz, n);
+    }
+    lit = base.rgb * sum;
+  }
+  vColor = vec4(lit, base.a);
+  vBase = base.rgb;
+  vUV = aUV * uTiling;
+  vWorldPos = world.xyz;
+  vNormal = n;
+  vShadowPos = uShadowMatrix * world;
+  float d = distance(world.xyz, uCameraPos);
+  if (uFog.w > 1.5) {
+    float e = d * uFog.z;
+    vFog = 1.0 - exp(-e * e);
+  } else if (uFog.w > 0.5) {
+    vFog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+  } else {
+    vFog = 0.0;
+  }
+  gl_Position = uViewProj * world;
+  if (uSnap.x > 0.0 && gl_Position.w > 0.0) {
+    vec2 ndc = gl_Position.xy / gl_Position.w;
+    gl_Position.xy = (floor(ndc * uSnap + 0.5) / uSnap) * gl_Position.w;
+  }
+}
+)",
+                                R"(
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
+uniform int uLit;
+uniform int uShadowLight;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8];
+in vec4 vColor;
+in vec3 vBase;
+in vec2 vUV;
+in float vFog;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vShadowPos;
+out vec4 fragColor;
+
+void main() {
+  vec4 t = texture(uTex, vUV);
+  vec3 c = vColor.rgb;
+  if (uLit == 1 && uShadowLight >= 0) {
+    int i = uShadowLight;
+    vec3 d = uLightPos[i].xyz - vWorldPos;
+    float dist2 = max(dot(d, d), 1e-6);
+    vec3 L = d * inversesqrt(dist2);
+    float k = clamp(1.0 - dist2 / (uLightColor[i].w * uLightColor[i].w), 0.0, 1.0);
+    float outer = uLightDir[i].w;
+    float cone = smoothstep(outer, mix(outer, 1.0, 0.3), dot(-L, uLightDir[i].xyz));
+    float ndl = max(dot(normalize(vNormal), L), 0.0);
+    float lit = 0.0;
+    if (vShadowPos.w > 0.0 && ndl > 0.0 && cone > 0.0) {
+      vec3 s = vShadowPos.xyz / vShadowPos.w;
+      lit = (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0) ? texture(uShadowMap, s) : 1.0;
+    }
+    c += vBase * uLightColor[i].rgb * (ndl * k * k * cone * lit);
+  }
+  c = t.rgb * c + uEmission;
+  fragColor = vec4(mix(c, uFogColor, vFog), t.a * vColor.a);
+}
+)"};
+
+const ShaderSource kShadowShader{"shadow", R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)",
+                                 R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)"};
+
+// The night sky: fog colour at the horizon up to the top colour, a moon
+// where the moonlight comes from, and a sprinkle of stars above the fog.
+const ShaderSource kSkyShader{"sky", R"(
+out vec2 vNdc;
+void main() {
+  vNdc = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)",
+                              R"(
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform vec4 uMoon;  // xyz direction to the moon, w 1 when there is one
+in vec2 vNdc;
+out vec4 fragColor;
+
+float hash(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float h = dir.y;
+  vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.55, h));
+  float above = smoothstep(0.08, 0.3, h);
+  vec3 cell = floor(dir * 160.0);
+  float star = hash(cell);
+  if (star > 0.996) c += vec3(0.35, 0.37, 0.42) * (star - 0.996) * 250.0 * above;
+  if (uMoon.w > 0.5) {
+    float m = dot(dir, uMoon.xyz);
+    c += vec3(0.55, 0.58, 0.62) * smoothstep(0.9990, 0.9994, m);
+    c += vec3(0.05, 0.06, 0.08) * pow(max(m, 0.0), 64.0);
+  }
+  fragColor = vec4(c, 1.0);
+}
+)"};
+
+const ShaderSource kColorShader{"color", R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)",
+                                R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)"};
+
+// Square pixels: each picture pixel covers uScale x uScale screen pixels;
+// ordered (Bayer 4 x 4) dither down to 5 bits per channel.
+const ShaderSource kPresentShader{"present", R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)",
+                                  R"(
+uniform sampler2D uScene;
+uniform float uScale;
+uniform vec2 uOffset;
+uniform int uDither;
+out vec4 fragColor;
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+void main() {
+  ivec2 size = textureSize(uScene, 0);
+  ivec2 src = clamp(ivec2((gl_FragCoord.xy + uOffset) / uScale), ivec2(0), size - 1);
+  vec3 c = texelFetch(uScene, src, 0).rgb;
+  if (uDither == 1) {
+    float b = kBayer[(src.x & 3) + ((src.y & 3) << 2)] / 16.0 - 0.46875;
+    c = clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+  }
+  fragColor = vec4(c, 1.0);
+}
+)"};
+
+const ShaderSource kOverlayShader{"overlay", R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)",
+                                  R"(
+uniform sampler2D uTex;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)"};
+
+namespace {
+
+GLuint compile(GLenum stage, std::string_view body, bool gles, std::string_view name,
+               std::string& error) {
+  const std::string header = gles
+                                 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                 : "#version 330 core\n";
+  const std::string text = header + std::string(body);
+  const char* p = text.c_str();
+  GLuint s = glCreateShader(stage);
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    error = fmt::format("shader \"{}\" ({}) does not compile: {}", name,
+                        stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log.data());
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, src.vertex, gles, src.name, error);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, src.fragment, gles, src.name, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
+  glLinkProgram(prog);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
+    glGetProgramInfoLog(prog, len, nullptr, log.data());
+    error = fmt::format("shader \"{}\" does not link: {}", src.name, log.data());
+    glDeleteProgram(prog);
+    return 0;
+  }
+  return prog;
+}
+
+}  // namespace engine::render::gl

@@ -1,0 +1,47 @@
+// RenderSettings: a scene's look, as scene data on one object — ambient
+// light, distance fog, the sky behind everything, and the low-resolution,
+// colour-reduced picture of the late-90s handhelds. One per scene; the
+// active scene's wins over the persistent scene's. Threading: main thread.
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/render/material.hpp"
+
+namespace engine::render {
+
+class RenderRegistry;
+
+enum class FogMode : uint8_t { Linear, Exp2 };
+
+class RenderSettings : public Component {
+ public:
+  ~RenderSettings() override;
+
+  Color ambientColor = Color::rgba(0.10f, 0.11f, 0.14f);
+  bool fog = true;
+  FogMode fogMode = FogMode::Linear;
+  Color fogColor = Color::rgba(0.05f, 0.06f, 0.08f);
+  float fogStart = 4;  // Linear: metres
+  float fogEnd = 28;
+  float fogDensity = 0.06f;  // Exp2
+  // The sky: a gradient from the fog colour at the horizon to "_TopColor"
+  // of this material ("_Color" tints both); none: the fog colour.
+  AssetRef<Material> skybox;
+  // Lines of the 3D picture (0: the window's own resolution); the picture is
+  // scaled up with square pixels. 360 gives 640 x 360 at 16:9.
+  int pixelHeight = 360;
+  // Ordered dither to 5 bits per channel (the handheld look).
+  bool dither = true;
+
+  void onEnable() override;
+  void onDisable() override;
+  static void bind(ClassBuilder<RenderSettings>& b);
+
+  int registryIndex = -1;
+
+ private:
+  RenderRegistry* mRegistry = nullptr;
+};
+
+}  // namespace engine::render
