@@ -109,7 +109,9 @@ AssetLoad loadMaterial(std::string_view path) {
   namespace fs = std::filesystem;
   std::string rel(path);
   if (!rel.ends_with(".json")) rel = "materials/" + rel + ".json";
-  const fs::path file = fs::path(assetRoot()) / rel;
+  const fs::path file = AssetLibrary::instance().resolve(rel);
+  if (file.empty())
+    return {nullptr, "material path \"" + std::string(path) + "\" leaves the asset folder"};
   std::ifstream in(file);
   if (!in)
     return {nullptr, "no material \"" + std::string(path) + "\" (expected " + file.string() + ")"};
