@@ -78,30 +78,21 @@ bool valueToFloats(const Value& v, FieldKind kind, float* out) {
       if (auto* c = v.as<Color>())
         return out[0] = c->r, out[1] = c->g, out[2] = c->b, out[3] = c->a, true;
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 Value floatsToValue(const float* v, FieldKind kind) {
   switch (kind) {
-    case FieldKind::Bool:
-      return v[0] >= 0.5f;
+    case FieldKind::Bool: return v[0] >= 0.5f;
     case FieldKind::Int:
-    case FieldKind::Enum:
-      return static_cast<int64_t>(std::lround(v[0]));
-    case FieldKind::Float:
-      return static_cast<double>(v[0]);
-    case FieldKind::Vec2:
-      return Vec2(v[0], v[1]);
-    case FieldKind::Vec3:
-      return Vec3(v[0], v[1], v[2]);
-    case FieldKind::Vec4:
-      return Vec4(v[0], v[1], v[2], v[3]);
-    case FieldKind::Color:
-      return Color{v[0], v[1], v[2], v[3]};
-    default:
-      return {};
+    case FieldKind::Enum: return static_cast<int64_t>(std::lround(v[0]));
+    case FieldKind::Float: return static_cast<double>(v[0]);
+    case FieldKind::Vec2: return Vec2(v[0], v[1]);
+    case FieldKind::Vec3: return Vec3(v[0], v[1], v[2]);
+    case FieldKind::Vec4: return Vec4(v[0], v[1], v[2], v[3]);
+    case FieldKind::Color: return Color{v[0], v[1], v[2], v[3]};
+    default: return {};
   }
 }
 
@@ -120,17 +111,10 @@ bool readFrom(const Target& t, SceneObject& o, Component* c, float* out) {
       return true;
     }
     case Property::Rotation:
-    case Property::Quaternion:
-      toFloats(tr.localRotation(), out);
-      return true;
-    case Property::Active:
-      out[0] = o.activeSelf() ? 1.0f : 0.0f;
-      return true;
-    case Property::Enabled:
-      out[0] = c->enabled() ? 1.0f : 0.0f;
-      return true;
-    case Property::Field:
-      return valueToFloats(t.field->get(*c), t.fieldKind, out);
+    case Property::Quaternion: toFloats(tr.localRotation(), out); return true;
+    case Property::Active: out[0] = o.activeSelf() ? 1.0f : 0.0f; return true;
+    case Property::Enabled: out[0] = c->enabled() ? 1.0f : 0.0f; return true;
+    case Property::Field: return valueToFloats(t.field->get(*c), t.fieldKind, out);
   }
   return false;
 }

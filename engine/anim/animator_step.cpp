@@ -59,25 +59,13 @@ bool Animator::conditionsHold(const Transition& t) const {
     const double v = mParams[c.parameter];
     bool ok = false;
     switch (c.mode) {
-      case ConditionMode::Greater:
-        ok = v > c.threshold;
-        break;
-      case ConditionMode::Less:
-        ok = v < c.threshold;
-        break;
-      case ConditionMode::Equals:
-        ok = v == c.threshold;
-        break;
-      case ConditionMode::NotEquals:
-        ok = v != c.threshold;
-        break;
+      case ConditionMode::Greater: ok = v > c.threshold; break;
+      case ConditionMode::Less: ok = v < c.threshold; break;
+      case ConditionMode::Equals: ok = v == c.threshold; break;
+      case ConditionMode::NotEquals: ok = v != c.threshold; break;
       case ConditionMode::True:
-      case ConditionMode::Trigger:
-        ok = v != 0;
-        break;
-      case ConditionMode::False:
-        ok = v == 0;
-        break;
+      case ConditionMode::Trigger: ok = v != 0; break;
+      case ConditionMode::False: ok = v == 0; break;
     }
     if (!ok) return false;
   }

@@ -20,19 +20,13 @@ bool Target::sameChannel(const Target& o) const {
 std::string Target::describe() const {
   std::string where = path.empty() ? std::string() : path + " ";
   switch (property) {
-    case Property::Position:
-      return where + "position";
+    case Property::Position: return where + "position";
     case Property::Rotation:
-    case Property::Quaternion:
-      return where + "rotation";
-    case Property::Scale:
-      return where + "scale";
-    case Property::Active:
-      return where + "active";
-    case Property::Enabled:
-      return where + component->name + ".enabled";
-    case Property::Field:
-      return where + component->name + "." + field->name;
+    case Property::Quaternion: return where + "rotation";
+    case Property::Scale: return where + "scale";
+    case Property::Active: return where + "active";
+    case Property::Enabled: return where + component->name + ".enabled";
+    case Property::Field: return where + component->name + "." + field->name;
   }
   return where;
 }
@@ -51,9 +45,7 @@ void Curve::sample(float time, float* out) const {
   const float* p0 = &values[a * dims];
   const float* p1 = &values[k * dims];
   switch (interps[a]) {
-    case Interp::Constant:
-      std::copy(p0, p0 + dims, out);
-      return;
+    case Interp::Constant: std::copy(p0, p0 + dims, out); return;
     case Interp::Linear: {
       const float s = (time - times[a]) / (times[k] - times[a]);
       for (int d = 0; d < dims; ++d) out[d] = p0[d] + (p1[d] - p0[d]) * s;
@@ -93,24 +85,17 @@ int dimsOf(const Target& t) {
   switch (t.property) {
     case Property::Position:
     case Property::Rotation:
-    case Property::Scale:
-      return 3;
-    case Property::Quaternion:
-      return 4;
+    case Property::Scale: return 3;
+    case Property::Quaternion: return 4;
     case Property::Active:
-    case Property::Enabled:
-      return 1;
+    case Property::Enabled: return 1;
     case Property::Field:
       switch (t.fieldKind) {
-        case FieldKind::Vec2:
-          return 2;
-        case FieldKind::Vec3:
-          return 3;
+        case FieldKind::Vec2: return 2;
+        case FieldKind::Vec3: return 3;
         case FieldKind::Vec4:
-        case FieldKind::Color:
-          return 4;
-        default:
-          return 1;
+        case FieldKind::Color: return 4;
+        default: return 1;
       }
   }
   return 1;
@@ -125,10 +110,8 @@ bool animatableKind(FieldKind k) {
     case FieldKind::Vec3:
     case FieldKind::Vec4:
     case FieldKind::Color:
-    case FieldKind::Enum:
-      return true;
-    default:
-      return false;
+    case FieldKind::Enum: return true;
+    default: return false;
   }
 }
 
@@ -147,9 +130,7 @@ void readValue(const Node& n, const Target& t, float* out) {
   switch (t.property) {
     case Property::Position:
     case Property::Rotation:
-    case Property::Scale:
-      readFloats(n, 3, out);
-      return;
+    case Property::Scale: readFloats(n, 3, out); return;
     case Property::Quaternion: {
       readFloats(n, 4, out);
       float len = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
@@ -158,28 +139,15 @@ void readValue(const Node& n, const Target& t, float* out) {
       return;
     }
     case Property::Active:
-    case Property::Enabled:
-      out[0] = n.boolean() ? 1.0f : 0.0f;
-      return;
-    case Property::Field:
-      break;
+    case Property::Enabled: out[0] = n.boolean() ? 1.0f : 0.0f; return;
+    case Property::Field: break;
   }
   switch (t.fieldKind) {
-    case FieldKind::Bool:
-      out[0] = n.boolean() ? 1.0f : 0.0f;
-      return;
-    case FieldKind::Float:
-      out[0] = static_cast<float>(n.number());
-      return;
-    case FieldKind::Vec2:
-      readFloats(n, 2, out);
-      return;
-    case FieldKind::Vec3:
-      readFloats(n, 3, out);
-      return;
-    case FieldKind::Vec4:
-      readFloats(n, 4, out);
-      return;
+    case FieldKind::Bool: out[0] = n.boolean() ? 1.0f : 0.0f; return;
+    case FieldKind::Float: out[0] = static_cast<float>(n.number()); return;
+    case FieldKind::Vec2: readFloats(n, 2, out); return;
+    case FieldKind::Vec3: readFloats(n, 3, out); return;
+    case FieldKind::Vec4: readFloats(n, 4, out); return;
     case FieldKind::Color: {
       Color c;
       if (n->is_string()) {
@@ -224,8 +192,7 @@ void readValue(const Node& n, const Target& t, float* out) {
       out[0] = static_cast<float>(v);
       return;
     }
-    default:
-      n.fail("this field cannot be animated");
+    default: n.fail("this field cannot be animated");
   }
 }
 
@@ -444,10 +411,10 @@ ClipRead parseClip(std::string_view json, std::string_view file) {
   }
 }
 
-ClipRead loadClipFile(const std::string& path) {
-  std::string text;
-  if (!detail::readTextFile(path, text)) return {nullptr, path + ": cannot read the file"};
-  return parseClip(text, path);
+ClipRead readClipAsset(std::string_view name) {
+  std::string text, error;
+  if (!detail::readAssetFile(name, text, error)) return {nullptr, error};
+  return parseClip(text, name);
 }
 
 }  // namespace engine::anim

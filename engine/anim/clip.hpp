@@ -90,7 +90,8 @@ struct ClipRead {
 
 // Reads a clip from JSON text; `file` names it in errors and becomes its path.
 ClipRead parseClip(std::string_view json, std::string_view file);
-// Reads a clip file (what the "animclip" asset loader does).
-ClipRead loadClipFile(const std::string& path);
+// Reads the clip file `name` under the asset root (what the "animclip" loader
+// does; AssetLibrary::get<AnimClip>(name) caches it).
+ClipRead readClipAsset(std::string_view name);
 
 }  // namespace engine::anim

@@ -1,7 +1,5 @@
 #include "engine/anim/controller.hpp"
 
-#include <filesystem>
-
 #include <fmt/format.h>
 
 #include "engine/anim/json_reader.hpp"
@@ -12,14 +10,10 @@ using detail::Node;
 
 std::string_view paramTypeName(ParamType t) {
   switch (t) {
-    case ParamType::Bool:
-      return "bool";
-    case ParamType::Float:
-      return "float";
-    case ParamType::Int:
-      return "int";
-    case ParamType::Trigger:
-      return "trigger";
+    case ParamType::Bool: return "bool";
+    case ParamType::Float: return "float";
+    case ParamType::Int: return "int";
+    case ParamType::Trigger: return "trigger";
   }
   return "?";
 }
@@ -85,19 +79,14 @@ class ControllerReader {
       if (p.has("default")) {
         Node d = p.at("default");
         switch (param.type) {
-          case ParamType::Bool:
-            param.initial = d.boolean() ? 1 : 0;
-            break;
-          case ParamType::Float:
-            param.initial = d.number();
-            break;
+          case ParamType::Bool: param.initial = d.boolean() ? 1 : 0; break;
+          case ParamType::Float: param.initial = d.number(); break;
           case ParamType::Int:
             if (!d->is_number_integer())
               d.fail("expected an integer, got " + detail::describeJson(*d));
             param.initial = static_cast<double>(d->get<int64_t>());
             break;
-          case ParamType::Trigger:
-            d.fail("a trigger starts unset; it has no default");
+          case ParamType::Trigger: d.fail("a trigger starts unset; it has no default");
         }
       }
       mC.parameters.push_back(std::move(param));
@@ -198,15 +187,10 @@ class ControllerReader {
   }
 
   AssetRef<AnimClip> loadClip(const Node& c) {
-    std::string ref = c.nonEmptyString();
-    std::string path = ref;
-    std::filesystem::path beside = std::filesystem::path(mFile).parent_path() / ref;
-    std::error_code ec;
-    if (!std::filesystem::path(ref).is_absolute() && std::filesystem::is_regular_file(beside, ec))
-      path = beside.lexically_normal().string();
-    AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, path);
+    std::string name = c.nonEmptyString();
+    AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, name);
     auto clip = std::dynamic_pointer_cast<AnimClip>(r.asset);
-    if (!clip) c.fail(fmt::format("cannot load clip \"{}\": {}", ref, r.error));
+    if (!clip) c.fail(fmt::format("cannot load clip \"{}\": {}", name, r.error));
     return clip;
   }
 
@@ -344,10 +328,10 @@ ControllerRead parseController(std::string_view json, std::string_view file) {
   }
 }
 
-ControllerRead loadControllerFile(const std::string& path) {
-  std::string text;
-  if (!detail::readTextFile(path, text)) return {nullptr, path + ": cannot read the file"};
-  return parseController(text, path);
+ControllerRead readControllerAsset(std::string_view name) {
+  std::string text, error;
+  if (!detail::readAssetFile(name, text, error)) return {nullptr, error};
+  return parseController(text, name);
 }
 
 }  // namespace engine::anim

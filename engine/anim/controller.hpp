@@ -99,10 +99,12 @@ struct ControllerRead {
   std::string error;  // "file: /path: what was expected"
 };
 
-// Reads a controller from JSON text; `file` names it in errors. A clip named
-// by path is looked up beside `file` first, then as given, through the
-// AssetLibrary (so clips put there in code can be named too).
+// Reads a controller from JSON text; `file` names it in errors. Clips named by
+// path ("anim/door_open.anim.json", relative to the asset root like every
+// path in the project's files) come through the AssetLibrary, so clips put
+// there in code can be named too.
 ControllerRead parseController(std::string_view json, std::string_view file);
-ControllerRead loadControllerFile(const std::string& path);
+// Reads the controller file `name` under the asset root (the "animator" loader).
+ControllerRead readControllerAsset(std::string_view name);
 
 }  // namespace engine::anim

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/asset.hpp"
+
 namespace engine::anim::detail {
 
 namespace {
@@ -107,20 +109,14 @@ std::string Node::nonEmptyString() const {
 
 std::string describeJson(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string:
-      return j.dump();
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string: return j.dump();
     case Json::value_t::array:
       return j.empty() ? "an empty list" : fmt::format("a list of {}", j.size());
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::number_float:
-      return fmt::format("{:g}", j.get<double>());
-    default:
-      return j.dump();
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return fmt::format("{:g}", j.get<double>());
+    default: return j.dump();
   }
 }
 
@@ -132,12 +128,19 @@ Json parseDocument(std::string_view text, const std::string& file) {
   }
 }
 
-bool readTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+bool readAssetFile(std::string_view name, std::string& out, std::string& error) {
+  const std::string full = AssetLibrary::instance().resolve(name);
+  if (full.empty()) {
+    error = fmt::format("{}: refused: asset paths stay inside the asset folder", name);
+    return false;
+  }
+  std::ifstream in(full, std::ios::binary);
   std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
+  if (in) ss << in.rdbuf();
+  if (!in || in.bad()) {
+    error = fmt::format("{}: cannot read the file ({})", name, full);
+    return false;
+  }
   out = ss.str();
   return true;
 }

@@ -59,8 +59,9 @@ std::string describeJson(const Json& j);
 // Parses `text`; refuses (with a ReadError) what is not JSON, naming line and column.
 Json parseDocument(std::string_view text, const std::string& file);
 
-// Reads a whole file; false when it cannot be read.
-bool readTextFile(const std::string& path, std::string& out);
+// Reads the file `name` under the asset root; false with `error` naming it
+// when it is outside the asset folder or cannot be read.
+bool readAssetFile(std::string_view name, std::string& out, std::string& error);
 
 }  // namespace engine::anim::detail
 

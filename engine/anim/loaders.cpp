@@ -11,11 +11,11 @@ struct RegisterLoaders {
   RegisterLoaders() {
     AssetLibrary& lib = AssetLibrary::instance();
     lib.registerLoader(std::string(AnimClip::kKind), [](std::string_view path) {
-      ClipRead r = loadClipFile(std::string(path));
+      ClipRead r = readClipAsset(path);
       return AssetLoad{r.clip, r.error};
     });
     lib.registerLoader(std::string(AnimatorController::kKind), [](std::string_view path) {
-      ControllerRead r = loadControllerFile(std::string(path));
+      ControllerRead r = readControllerAsset(path);
       return AssetLoad{r.controller, r.error};
     });
   }

@@ -53,6 +53,11 @@ Rig::Rig(testsupport::TestRuntime& t, std::string_view controllerJson, std::stri
   anim.setController(controllerFrom(controllerJson));
 }
 
+AssetRoot::AssetRoot(std::string root) : mPrevious(AssetLibrary::instance().root()) {
+  AssetLibrary::instance().setRoot(std::move(root));
+}
+AssetRoot::~AssetRoot() { AssetLibrary::instance().setRoot(mPrevious); }
+
 float yawOf(const Transform& t) { return wrapAngle(t.localEulerAngles().y); }
 
 }  // namespace animtest

@@ -62,6 +62,19 @@ struct Rig {
   Animator& anim;
 };
 
+// Points the AssetLibrary at a folder (the project's assets/ by default)
+// while it lives; the previous root comes back after.
+class AssetRoot {
+ public:
+  explicit AssetRoot(std::string root = testsupport::projectRoot() + "/assets");
+  ~AssetRoot();
+  AssetRoot(const AssetRoot&) = delete;
+  AssetRoot& operator=(const AssetRoot&) = delete;
+
+ private:
+  std::string mPrevious;
+};
+
 // Local yaw in degrees, -180..180.
 float yawOf(const Transform& t);
 

@@ -17,10 +17,6 @@ std::string playing(const std::string& clip) {
 const std::string kSlideX = R"({"length": 1, "curves": [{"property": "position",
   "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 0, 0]}]}]})";
 
-std::string assetPath(const char* name) {
-  return testsupport::projectRoot() + "/assets/anim/" + name;
-}
-
 // Sets a trigger from lateUpdate, as late as game code can in a frame.
 class LateSetter : public Behaviour {
  public:
@@ -240,13 +236,14 @@ TEST(Animator, IsSetUpFromSceneDataThroughTheRegistry) {
   // What the scene reader does: the "controller" field takes an asset, and
   // buttons or events call "setTrigger" by name.
   TestRuntime t;
+  AssetRoot root;
   SceneObject& door = t.create("Door");
   SceneObject& leaf = t.create("leaf", &door);
   const TypeInfo* type = Registry::instance().find("Animator");
   ASSERT_TRUE(type);
   Component* anim = door.addComponent(*type);
   ASSERT_TRUE(anim);
-  AssetLoad load = AssetLibrary::instance().load("animator", assetPath("door.animator.json"));
+  AssetLoad load = AssetLibrary::instance().load("animator", "anim/door.animator.json");
   ASSERT_TRUE(load.asset) << load.error;
   EXPECT_EQ(type->findField("controller")->set(*anim, Value(load.asset)), "");
   EXPECT_EQ(type->findField("updateMode")->set(*anim, Value(int64_t{1})), "");
@@ -269,6 +266,7 @@ TEST(Animator, IsSetUpFromSceneDataThroughTheRegistry) {
 
 TEST(Animator, TheRigWalksWithTwoFootstepsPerCycle) {
   TestRuntime t;
+  AssetRoot root;
   SceneObject& clown = t.create("Clown");
   SceneObject& body = t.create("body", &clown);
   for (const char* part : {"head", "armL", "armR", "legL", "legR"}) {
@@ -278,8 +276,7 @@ TEST(Animator, TheRigWalksWithTwoFootstepsPerCycle) {
   }
   auto& anim = clown.addComponent<Animator>();
   auto& log = clown.addComponent<EventLog>();
-  anim.setController(
-      AssetLibrary::instance().get<AnimatorController>(assetPath("rig.animator.json")));
+  anim.setController(AssetLibrary::instance().get<AnimatorController>("anim/rig.animator.json"));
   ASSERT_TRUE(anim.controller());
   LogCapture warnings;
   anim.setFloat("speed", 1.2f);

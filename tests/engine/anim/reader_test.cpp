@@ -135,7 +135,9 @@ const Broken kBrokenControllers[] = {
            ""),
      R"(hands.animator.json: /layers/0/states/0/transitions/0/conditions/0/parameter: no parameter "pickupp")"},
     {"MissingClip", HANDS("", R"(, "clip": "nothere.anim.json")", ""),
-     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "nothere.anim.json": nothere.anim.json: cannot read the file)"},
+     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "nothere.anim.json": nothere.anim.json: cannot read the file ...)"},
+    {"ClipOutsideTheAssetFolder", HANDS("", R"(, "clip": "../secret.anim.json")", ""),
+     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "../secret.anim.json": ../secret.anim.json: refused: asset paths stay inside the asset folder)"},
     {"BrokenInlineClip",
      HANDS("",
            R"(, "clip": {"curves": [{"property": "scale", "keys": [{"time": 1, "value": 5}]}]})",
@@ -224,35 +226,34 @@ TEST(ControllerFile, TheWellFormedTemplateLoads) {
 
 TEST(ControllerFile, ABrokenClipFileIsNamedInsideTheControllersError) {
   testsupport::TempDir dir;
-  const std::string clipPath = dir.path() + "/grab.anim.json";
-  {
-    std::ofstream(clipPath)
-        << R"({"curves": [{"property": "scale", "keys": [{"time": 1, "value": "big"}]}]})";
-  }
-  const std::string file = dir.path() + "/hands.animator.json";
-  {
-    std::ofstream(file)
-        << R"({"layers": [{"states": [{"name": "grab", "clip": "grab.anim.json"}]}]})";
-  }
-  ControllerRead r = loadControllerFile(file);
-  EXPECT_FALSE(r.controller);
-  // The clip is found beside the controller, and its own error names its file.
+  AssetRoot root(dir.path());
+  std::filesystem::create_directory(dir.path() + "/anim");
+  std::ofstream(dir.path() + "/anim/grab.anim.json")
+      << R"({"curves": [{"property": "scale", "keys": [{"time": 1, "value": "big"}]}]})";
+  std::ofstream(dir.path() + "/anim/hands.animator.json")
+      << R"({"layers": [{"states": [{"name": "grab", "clip": "anim/grab.anim.json"}]}]})";
+  AssetLoad r =
+      AssetLibrary::instance().load(AnimatorController::kKind, "anim/hands.animator.json");
+  EXPECT_FALSE(r.asset);
+  // Both files by their asset names, each with its own JSON path.
   EXPECT_EQ(r.error,
-            file + ": /layers/0/states/0/clip: cannot load clip \"grab.anim.json\": " + clipPath +
-                ": /curves/0/keys/0/value: expected a list of 3 numbers, got \"big\"");
+            "anim/hands.animator.json: /layers/0/states/0/clip: cannot load clip "
+            "\"anim/grab.anim.json\": anim/grab.anim.json: /curves/0/keys/0/value: expected a list "
+            "of 3 numbers, got \"big\"");
 }
 
 TEST(ControllerFile, EveryExampleUnderAssetsLoads) {
-  const auto dir = std::filesystem::path(testsupport::projectRoot()) / "assets" / "anim";
+  AssetRoot root;
   int controllers = 0, clips = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string path = entry.path().string();
-    if (path.ends_with(".animator.json")) {
-      AssetLoad r = AssetLibrary::instance().load(AnimatorController::kKind, path);
+  for (const auto& entry :
+       std::filesystem::directory_iterator(AssetLibrary::instance().root() + "/anim")) {
+    const std::string name = "anim/" + entry.path().filename().string();
+    if (name.ends_with(".animator.json")) {
+      AssetLoad r = AssetLibrary::instance().load(AnimatorController::kKind, name);
       EXPECT_TRUE(r.asset) << r.error;
       ++controllers;
-    } else if (path.ends_with(".anim.json")) {
-      AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, path);
+    } else if (name.ends_with(".anim.json")) {
+      AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, name);
       EXPECT_TRUE(r.asset) << r.error;
       ++clips;
     }
@@ -262,9 +263,9 @@ TEST(ControllerFile, EveryExampleUnderAssetsLoads) {
 }
 
 TEST(ControllerFile, ClipsAreSharedThroughTheAssetLibrary) {
-  const std::string root = testsupport::projectRoot() + "/assets/anim/";
-  auto rig = AssetLibrary::instance().get<AnimatorController>(root + "rig.animator.json");
-  auto walk = AssetLibrary::instance().get<AnimClip>(root + "rig_walk.anim.json");
+  AssetRoot root;
+  auto rig = AssetLibrary::instance().get<AnimatorController>("anim/rig.animator.json");
+  auto walk = AssetLibrary::instance().get<AnimClip>("anim/rig_walk.anim.json");
   ASSERT_TRUE(rig && walk);
   EXPECT_EQ(rig->layers[0].states[rig->layers[0].findState("walk")].clip, walk);
 }
