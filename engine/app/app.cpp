@@ -132,8 +132,12 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     std::fputs(scene::dumpScene(*rt.world().activeScene()).c_str(), stdout);
     return 0;
   }
+  if (!opts.sceneFile.empty()) {
+    auto load = scenes->loadSceneFile(opts.sceneFile);
+    if (load->status() != scene::LoadStatus::Ready) return 1;
+  }
   // The game starts at the menu unless told otherwise.
-  if (scenes->activeBuildIndex() < 0) {
+  if (scenes->activeBuildIndex() < 0 && opts.sceneFile.empty()) {
     auto load = scenes->loadScene(opts.scene >= 0 ? opts.scene : 0);
     if (load->status() != scene::LoadStatus::Ready) return 1;
   }

@@ -25,6 +25,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
       ->check(CLI::Range(0, 9));
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
+  app.add_option("--scene-file", o.sceneFile,
+                 "Start in this scene file (relative to assets/), e.g. scenes/render_demo.json");
   app.add_option("--map", o.map, "Write a top-down map PNG of the game scene");
   app.add_option("--dump-scene", o.dumpScene, "Print the loaded tree of a build index and exit")
       ->check(CLI::NonNegativeNumber);

@@ -19,6 +19,7 @@ struct Options {
   float timeScale = 1;           // initial time scale (tests, bots)
   uint64_t seed = 1;             // random seed of the run
   int scene = -1;                // build index to start at (-1: the menu)
+  std::string sceneFile;         // a scene file outside the build list (assets/ relative)
   int objective = -1;            // stored objective to play (-1: as stored)
   bool autoplay = false;         // the bot plays
 

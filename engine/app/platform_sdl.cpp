@@ -154,9 +154,7 @@ void Platform::syncSize() {
 
 void Platform::handle(Runtime& rt, const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      rt.requestQuit(0);
-      break;
+    case SDL_QUIT: rt.requestQuit(0); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -173,11 +171,8 @@ void Platform::handle(Runtime& rt, const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_HIDDEN:
-          syncSize();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_HIDDEN: syncSize(); break;
+        default: break;
       }
       break;
     case SDL_KEYDOWN:
@@ -189,18 +184,14 @@ void Platform::handle(Runtime& rt, const SDL_Event& e) {
         case SDLK_F3:
           if (mRenderer) mRenderer->setDebugLines(!mRenderer->debugLines());
           break;
-        case SDLK_F11:
-          setFullscreen(!mFullscreen);
-          break;
+        case SDLK_F11: setFullscreen(!mFullscreen); break;
         case SDLK_F12:
           if (mRenderer) mRenderer->requestScreenshot(screenshotName());
           break;
-        default:
-          break;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -68,12 +69,9 @@ struct DrawItem {
 
 Pass passOf(const Material& m) {
   switch (m.shader) {
-    case ShaderKind::Transparent:
-      return Pass::Transparent;
-    case ShaderKind::Additive:
-      return Pass::Additive;
-    default:
-      return Pass::Opaque;
+    case ShaderKind::Transparent: return Pass::Transparent;
+    case ShaderKind::Additive: return Pass::Additive;
+    default: return Pass::Opaque;
   }
 }
 
@@ -113,6 +111,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> streamIdx;
   std::shared_ptr<Texture> dotTexture;
   const std::vector<Renderer*>* allRenderers = nullptr;
+  std::set<GLenum> reportedGlErrors;
 
   bool init(std::string& error);
   void release();
@@ -386,6 +385,7 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glUseProgram(skyProg);
   const Mat4 inv = glm::inverse(view.viewProjection);
   glUniformMatrix4fv(glGetUniformLocation(skyProg, "uInvViewProj"), 1, GL_FALSE,
@@ -400,6 +400,7 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
   ++stats.triangles;
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s,
@@ -529,6 +530,7 @@ void GlRenderer::Impl::present(const RenderSettings* s, int scale) {
   glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glUseProgram(presentProg);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, picture.color);
@@ -689,6 +691,12 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   if (showStats) drawStats();
   if (!screenshot.empty()) writeScreenshot();
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    // Once per kind: a broken state must not flood the log.
+    if (reportedGlErrors.insert(e).second)
+      warnf("GL error 0x{:04x} in frame {} (views {}, draws {})", e, reg.frame, frame.views.size(),
+            stats.drawCalls);
+  }
 }
 
 // ---------------------------------------------------------------------------

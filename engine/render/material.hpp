@@ -72,5 +72,4 @@ class Material : public Asset {
 // "doubleSided", "fog", "renderQueue".
 std::shared_ptr<Material> parseMaterial(std::string_view json, std::string& error);
 
-
 }  // namespace engine::render

@@ -204,7 +204,8 @@ AssetLoad loadTexture(std::string_view path) {
                          "\": expected a procedural name (brick, concrete, wood, rust, tiles, "
                          "grass, plaster, metal, dot) or a .png under assets/"};
   const std::string file = AssetLibrary::instance().resolve(path);
-  if (file.empty()) return {nullptr, "texture path \"" + std::string(path) + "\" leaves the asset folder"};
+  if (file.empty())
+    return {nullptr, "texture path \"" + std::string(path) + "\" leaves the asset folder"};
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
   if (!data)

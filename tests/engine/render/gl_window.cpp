@@ -1,0 +1,68 @@
+#include "tests/engine/render/gl_window.hpp"
+
+#include <stb_image.h>
+
+namespace rendertest {
+
+using namespace engine;
+
+Image readPng(const std::string& path) {
+  Image img;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
+  if (!data) return {};
+  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+bool GlWindow::open(std::string& skipReason) {
+  // The test environment asks for SDL's dummy driver (no GL): choose a real one.
+  const char* display = std::getenv("DISPLAY");
+  setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 1);
+  Platform::Config config;
+  config.vsync = false;
+  config.resizable = false;  // the offscreen driver ignores resizes anyway
+  std::string error;
+  platform = Platform::open(config, error);
+  if (!platform) {
+    skipReason = "no GL context on this machine: " + error;
+    return false;
+  }
+  renderer = platform->renderer();
+  rt.addModule(platform);
+  rt.services().provide<render::RenderService>(
+      std::shared_ptr<render::RenderService>(renderer, renderer.get()));
+  rt.addModule(renderer);
+  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  scenes = std::make_shared<scene::SceneManager>(rt);
+  scenes->setWaitForLoader(true);
+  rt.addModule(scenes);
+  rt.services().provide(scenes);
+  return true;
+}
+
+bool GlWindow::loadScene(const std::string& file, std::string& error) {
+  if (!scenes->loadBuildList()) {
+    error = "the build list does not load";
+    return false;
+  }
+  auto load = scenes->loadSceneFile(file);
+  error = load->error();
+  return load->status() == scene::LoadStatus::Ready;
+}
+
+void GlWindow::step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    rt.frame(1.0 / 60);
+    platform->present();
+  }
+}
+
+Image GlWindow::shoot(const std::string& path) {
+  renderer->requestScreenshot(path);
+  step(1);
+  return readPng(path);
+}
+
+}  // namespace rendertest
