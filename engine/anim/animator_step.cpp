@@ -141,7 +141,11 @@ void Animator::stepLayer(int layer, double dt) {
     if (taken < kMaxTransitionsPerStep) {
       if (const Transition* t = readyTransition(layer)) {
         take(layer, *t);
-        ++taken;
+        if (++taken == kMaxTransitionsPerStep && readyTransition(layer))
+          warnOnce("chain:" + l.name,
+                   fmt::format("layer \"{}\" took {} transitions in one step and wants more (do "
+                               "two states send each other back and forth?); the rest wait",
+                               l.name, kMaxTransitionsPerStep));
         continue;
       }
     }

@@ -153,3 +153,33 @@ TEST(Events, StopWhenAHandlerDisablesTheAnimator) {
   EXPECT_TRUE(log.calls.empty());
   EXPECT_FALSE(rig.anim.enabled());
 }
+
+TEST(Events, TheHandsGrabOncePerPickUp) {
+  // The hands: the "pickup" trigger plays "pick" (0.8 s) from any state; its
+  // grab at 0.5 (0.4 s, between frames 24 and 25 with float frame times) calls
+  // back once; at its end the hands return to idle.
+  TestRuntime t;
+  Rig hands(
+      t,
+      R"({"parameters": [{"name": "speed", "type": "float"}, {"name": "pickup", "type": "trigger"}],
+    "layers": [{"states": [
+      {"name": "idle", "transitions": [{"to": "walk", "conditions": [{"parameter": "speed", "mode": "greater", "value": 0.1}]}]},
+      {"name": "walk", "transitions": [{"to": "idle", "conditions": [{"parameter": "speed", "mode": "less", "value": 0.1}]}]},
+      {"name": "pick", "clip": {"length": 0.8, "curves": []}, "events": [{"at": 0.5, "method": "grab"}],
+       "transitions": [{"to": "idle", "exitTime": 1}]}],
+    "any": [{"to": "pick", "conditions": [{"parameter": "pickup"}]}]}]})",
+      "hands");
+  auto& relay = hands.object.addComponent<EventLog>();
+  hands.anim.setFloat("speed", 1);
+  t.step(10);
+  ASSERT_EQ(hands.anim.currentStateName(), "walk");
+  hands.anim.setTrigger("pickup");
+  t.step(23);
+  EXPECT_EQ(hands.anim.currentStateName(), "pick");  // what the player controller tests
+  EXPECT_TRUE(relay.calls.empty());
+  t.step(3);
+  EXPECT_EQ(relay.calls.size(), 1u);
+  t.step(24);  // 50 frames since the trigger: past 0.8 s
+  EXPECT_NE(hands.anim.currentStateName(), "pick");
+  EXPECT_EQ(relay.calls.size(), 1u);
+}

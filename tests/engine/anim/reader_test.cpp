@@ -17,6 +17,12 @@ struct Broken {
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
 
+bool detailRead(const std::string& name, std::string& out) {
+  std::ifstream in(AssetLibrary::instance().resolve(name), std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !out.empty();
+}
+
 void expectError(const std::string& got, const std::string& want) {
   if (want.size() > 3 && want.ends_with("...")) {
     EXPECT_EQ(got.substr(0, want.size() - 3), want.substr(0, want.size() - 3)) << got;
@@ -271,3 +277,33 @@ TEST(ControllerFile, ClipsAreSharedThroughTheAssetLibrary) {
 }
 
 }  // namespace
+
+TEST(ControllerFile, DamagedFilesAreRefusedWithTheirNameNeverHalfRead) {
+  // A thousand one-byte changes to a real clip and controller: each is read
+  // whole or refused with a message that starts with the file's name.
+  AssetRoot root;
+  std::string clip, controller;
+  ASSERT_TRUE(detailRead("anim/rig_walk.anim.json", clip));
+  ASSERT_TRUE(detailRead("anim/rig.animator.json", controller));
+  const char kBytes[] = "{}[]\",:0123456789.-e truefalsnul/#";
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int refused = 0;
+  for (int i = 0; i < 1000; ++i) {
+    std::string c = clip, k = controller;
+    c[next() % c.size()] = kBytes[next() % (sizeof kBytes - 1)];
+    k[next() % k.size()] = kBytes[next() % (sizeof kBytes - 1)];
+    ClipRead cr = parseClip(c, "walk.anim.json");
+    ControllerRead kr = parseController(k, "rig.animator.json");
+    EXPECT_NE(!cr.clip, cr.error.empty());
+    EXPECT_NE(!kr.controller, kr.error.empty());
+    if (!cr.clip) {
+      EXPECT_EQ(cr.error.rfind("walk.anim.json: ", 0), 0u) << cr.error;
+    }
+    if (!kr.controller) {
+      EXPECT_EQ(kr.error.rfind("rig.animator.json: ", 0), 0u) << kr.error;
+    }
+    refused += !cr.clip + !kr.controller;
+  }
+  EXPECT_GT(refused, 300);  // most single-byte damage is caught
+}

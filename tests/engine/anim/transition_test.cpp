@@ -328,3 +328,18 @@ TEST(Parameters, WrongNamesAndTypesAreRefusedOnce) {
   EXPECT_FALSE(rig.anim.getBool("open"));
   EXPECT_FALSE(rig.anim.hasParameter("sped"));
 }
+
+TEST(Transitions, TwoStatesSendingEachOtherBackAreStoppedAndLoggedOnce) {
+  // a -> b and b -> a both on a bool that stays true: each step takes at most
+  // eight transitions (ending where it began) instead of hanging the frame.
+  TestRuntime t;
+  Rig rig(t, std::string("{") + kParams + R"(, "layers": [{"states": [
+    {"name": "a", "transitions": [{"to": "b", "conditions": [{"parameter": "open"}]}]},
+    {"name": "b", "transitions": [{"to": "a", "conditions": [{"parameter": "open"}]}]}]}]})");
+  rig.anim.setBool("open", true);
+  LogCapture log;
+  t.step(10);
+  EXPECT_EQ(rig.anim.currentStateName(), "a");
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.containsSubstring("took 8 transitions in one step"));
+}
