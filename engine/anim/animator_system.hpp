@@ -23,6 +23,8 @@ class AnimatorSystem : public SceneSystem {
   explicit AnimatorSystem(Scene& scene) : SceneSystem(scene) {}
   ~AnimatorSystem() override;
 
+  // Step 5 runs the animators before the nav agents (order 100) and the rest.
+  int order() const override { return 0; }
   void lateStep(float dt, float unscaledDt) override;
 
   void add(Animator& animator);
