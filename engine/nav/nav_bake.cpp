@@ -46,14 +46,10 @@ using RcPtr = std::unique_ptr<T, RcDeleter<T, Free>>;
 
 const char* bakeStatusName(BakeStatus s) {
   switch (s) {
-    case BakeStatus::Baked:
-      return "baked";
-    case BakeStatus::Loaded:
-      return "loaded from the cache";
-    case BakeStatus::Empty:
-      return "empty";
-    case BakeStatus::Failed:
-      return "failed";
+    case BakeStatus::Baked: return "baked";
+    case BakeStatus::Loaded: return "loaded from the cache";
+    case BakeStatus::Empty: return "empty";
+    case BakeStatus::Failed: return "failed";
   }
   return "?";
 }

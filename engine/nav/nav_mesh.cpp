@@ -13,16 +13,11 @@ namespace engine::nav {
 
 const char* pathStatusName(PathStatus s) {
   switch (s) {
-    case PathStatus::Complete:
-      return "complete";
-    case PathStatus::Partial:
-      return "partial";
-    case PathStatus::StartOffMesh:
-      return "start off the mesh";
-    case PathStatus::EndOffMesh:
-      return "end off the mesh";
-    case PathStatus::NoMesh:
-      return "no navigation mesh";
+    case PathStatus::Complete: return "complete";
+    case PathStatus::Partial: return "partial";
+    case PathStatus::StartOffMesh: return "start off the mesh";
+    case PathStatus::EndOffMesh: return "end off the mesh";
+    case PathStatus::NoMesh: return "no navigation mesh";
   }
   return "?";
 }

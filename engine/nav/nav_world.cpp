@@ -119,7 +119,9 @@ dtCrowdAgentParams crowdParams(const NavAgent& a, float speedCap) {
   p.pathOptimizationRange = a.radius * 30.0f;
   p.separationWeight = 2.0f;
   // No velocity-sampling avoidance: it treats the mesh border as a wall a
-  // second time and makes agents hesitate in doorways; agents still keep apart.
+  // second time, so agents hesitate in doorways and at the mesh's edge (tried:
+  // an agent sent to an unreachable point froze at the edge, and 16 walkers on
+  // the level got stuck fifty times as often). Agents still keep apart.
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;

@@ -1,0 +1,94 @@
+// The navigation mesh as part of a scene load through the scene manager.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/project.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "tests/engine/nav/nav_fixtures.hpp"
+#include "tests/support/test_world.hpp"
+
+using namespace navtest;
+using engine::scene::LoadStatus;
+using testsupport::TempDir;
+using testsupport::TestRuntime;
+
+namespace {
+
+struct Loader {
+  Loader() {
+    scenes = std::make_shared<scene::SceneManager>(t.rt);
+    scenes->setWaitForLoader(true);
+    t.rt.addModule(scenes);
+    t.rt.services().provide(scenes);
+    auto floor = MeshBuilder().box(Vec3(0), {20, 0.5f, 20}).build();
+    floor->setPath("navtest/floor");
+    AssetLibrary::instance().put(std::string(Mesh::kKind), floor);
+  }
+  TestRuntime t;
+  std::shared_ptr<scene::SceneManager> scenes;
+  Scene& active() { return *t.rt.world().activeScene(); }
+};
+
+// A floor source and the settings, as a level's scene file has them.
+const char* kLevel = R"({
+  "format": 1,
+  "name": "level",
+  "objects": [
+    { "name": "Navigation", "components": [
+        { "type": "NavMeshSettings", "fields": { "agentRadius": 0.4, "cellSize": 0.2,
+                                                 "cellHeight": 0.1 } } ] },
+    { "name": "Floor", "position": [0, -0.25, 0], "components": [
+        { "type": "MeshFilter", "fields": { "mesh": "navtest/floor" } },
+        { "type": "NavMeshSource", "fields": { "area": "walkable" } } ] }
+  ]
+})";
+
+}  // namespace
+
+TEST(NavLoadStep, SceneWithSourcesIsLoadedWithItsMesh) {
+  Loader l;
+  auto load = l.scenes->loadSceneText(kLevel, "level.json");
+  ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
+  NavWorld* nav = l.active().findSystem<NavWorld>();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(nav->hasMesh());
+  EXPECT_EQ(nav->mesh()->settings().agentRadius, 0.4f);
+  EXPECT_EQ(nav->calculatePath({-5, 0, 0}, {5, 0, 5}).status, PathStatus::Complete);
+}
+
+TEST(NavLoadStep, SceneWithoutSourcesGetsNoMeshAndNoComplaint) {
+  Loader l;
+  LogCapture log;
+  auto load = l.scenes->loadSceneText(R"({"format": 1, "name": "menu", "objects": [
+      { "name": "Camera" }]})",
+                                      "menu.json");
+  ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
+  EXPECT_EQ(l.active().findSystem<NavWorld>(), nullptr);
+  EXPECT_FALSE(log.containsSubstring("nav"));
+}
+
+TEST(NavLoadStep, BuildListSceneKeepsItsMeshBesideItsFile) {
+  TempDir dir;
+  const std::string oldRoot = AssetLibrary::instance().root();
+  AssetLibrary::instance().setRoot(dir.path());
+  std::filesystem::create_directories(dir.path() + "/scenes");
+  std::ofstream(dir.path() + "/scenes/level.json") << kLevel;
+  scene::Project& project = scene::Project::current();
+  const auto oldScenes = project.scenes();
+  project.setScenes({{"level", "scenes/level.json"}});
+
+  for (const char* expected : {"baked", "loaded from the cache"}) {
+    Loader l;
+    LogCapture log;
+    auto load = l.scenes->loadScene("level");
+    ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
+    EXPECT_TRUE(l.active().system<NavWorld>().hasMesh());
+    EXPECT_TRUE(
+        log.containsSubstring(fmt::format("nav: scene 'level': navigation mesh {} in", expected)));
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/scenes/level.navmesh"));
+  project.setScenes(oldScenes);
+  AssetLibrary::instance().setRoot(oldRoot);
+}
