@@ -3,6 +3,8 @@
 //   BM_SetInt            one committed write (WAL, synchronous=NORMAL): mean,
 //                        worst and 99th percentile per call
 //   BM_GetInt            one read
+//   BM_DesignEvent       one analytics event handed to the outbox's worker
+//                        (what the main thread pays; the worker writes)
 //   BM_FramesWithWrites  one second of game frames (60 at 1/60 s) making
 //                        1,000 writes between them, against the same frames
 //                        without writes: the longest frame and the store's
@@ -23,6 +25,7 @@
 
 #include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/services/analytics.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "tests/engine/store/kill_trial.hpp"
 
@@ -47,7 +50,9 @@ class BenchDir {
   std::string mPath;
 };
 
-double micros(WallClock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(WallClock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -82,6 +87,23 @@ void BM_GetInt(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond);
+
+void BM_DesignEvent(benchmark::State& state) {
+  BenchDir dir;
+  services::OutboxAnalytics analytics(dir.path(), 1000000, "bench");
+  analytics.initialize();
+  std::vector<double> each;
+  each.reserve(200000);
+  for (auto _ : state) {
+    auto t0 = WallClock::now();
+    analytics.designEvent("Level Cleared 6");
+    each.push_back(micros(WallClock::now() - t0));
+  }
+  analytics.flush();
+  state.counters["us_p99"] = percentile(each, 0.99);
+  state.counters["us_max"] = *std::max_element(each.begin(), each.end());
+}
+BENCHMARK(BM_DesignEvent)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 
 // Writes its share of the second's 1,000 writes in update(), timing them.
 class Writer : public Behaviour {

@@ -3,9 +3,19 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/app/version.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
+#include "engine/services/analytics.hpp"
+#include "engine/services/analytics_export.hpp"
+#include "engine/services/app_control.hpp"
 #include "engine/services/config.hpp"
+#include "engine/services/local_clock.hpp"
+#include "engine/services/main_thread.hpp"
+#include "engine/services/no_ad_service.hpp"
+#include "engine/services/reachability.hpp"
+#include "engine/services/system_info.hpp"
+#include "engine/services/url_opener.hpp"
 #include "engine/store/sqlite_store.hpp"
 
 namespace engine {
@@ -57,11 +67,27 @@ void providePlatformServices(Runtime& rt, const Options& opts) {
   for (const std::string& f : config->files()) logDebug("Settings file: " + f);
   sv.provide<services::Config>(config);
 
-  std::shared_ptr<store::SettingsStore> settings =
-      store::openSettingsStore(store::resolveDataDir(opts.dataDir));
+  const std::string dataDir = store::resolveDataDir(opts.dataDir);
+  std::shared_ptr<store::SettingsStore> settings = store::openSettingsStore(dataDir);
   // An in-memory store has said why already.
   if (settings->status().persistent()) logf("Settings store: {}", settings->status().path);
   sv.provide<store::SettingsStore>(settings);
+
+  if (config->getBool("analytics.enabled", true) && !dataDir.empty())
+    sv.provide<services::Analytics>(std::make_shared<services::OutboxAnalytics>(
+        dataDir, config->getInt("analytics.outbox_limit", 100000), kVersion));
+  else
+    sv.provide<services::Analytics>(std::make_shared<services::NullAnalytics>());
+
+  auto executor = services::MainThreadExecutor::install(rt);
+  // The game replaces this with its house-ad service when it starts.
+  sv.provide<services::AdService>(std::make_shared<services::NoAdService>(executor));
+  sv.provide<services::NetworkReachability>(std::make_shared<services::SystemReachability>());
+  sv.provide<services::SystemInfo>(std::make_shared<services::ProcSystemInfo>());
+  sv.provide<services::LocalClock>(std::make_shared<services::SystemLocalClock>());
+  sv.provide<services::UrlOpener>(
+      std::make_shared<services::DesktopUrlOpener>(config->linkAddresses()));
+  sv.provide<services::AppControl>(std::make_shared<services::RuntimeAppControl>(rt));
 }
 
 int runToolCommand(const Options& opts) {
@@ -69,8 +95,11 @@ int runToolCommand(const Options& opts) {
     case Options::Command::StoreDump:
     case Options::Command::StoreGet:
     case Options::Command::StoreSet: return storeCommand(opts);
-    default: errorf("This sub-command is not available in this build"); return 2;
+    case Options::Command::AnalyticsExport:
+      return services::exportEvents(store::resolveDataDir(opts.dataDir), opts.since, stdout);
+    case Options::Command::Play: break;
   }
+  return 2;
 }
 
 }  // namespace engine

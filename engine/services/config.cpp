@@ -21,24 +21,16 @@ namespace {
 
 std::string_view nodeTypeName(const toml::node& n) {
   switch (n.type()) {
-    case toml::node_type::table:
-      return "a table";
-    case toml::node_type::array:
-      return "a list";
-    case toml::node_type::string:
-      return "a string";
-    case toml::node_type::integer:
-      return "an integer";
-    case toml::node_type::floating_point:
-      return "a number";
-    case toml::node_type::boolean:
-      return "a boolean";
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a number";
+    case toml::node_type::boolean: return "a boolean";
     case toml::node_type::date:
     case toml::node_type::time:
-    case toml::node_type::date_time:
-      return "a date or time";
-    case toml::node_type::none:
-      break;
+    case toml::node_type::date_time: return "a date or time";
+    case toml::node_type::none: break;
   }
   return "nothing";
 }
@@ -59,16 +51,11 @@ bool isWhole(double d) { return std::isfinite(d) && std::floor(d) == d && std::a
 
 std::string_view toString(ConfigType type) {
   switch (type) {
-    case ConfigType::Bool:
-      return "a boolean";
-    case ConfigType::Int:
-      return "an integer";
-    case ConfigType::Float:
-      return "a number";
-    case ConfigType::String:
-      return "a string";
-    case ConfigType::StringList:
-      return "a list of strings";
+    case ConfigType::Bool: return "a boolean";
+    case ConfigType::Int: return "an integer";
+    case ConfigType::Float: return "a number";
+    case ConfigType::String: return "a string";
+    case ConfigType::StringList: return "a list of strings";
   }
   return "a value";
 }

@@ -36,10 +36,8 @@ bool isPathChar(char c) {
     case '=':
     case '%':
     case '[':
-    case ']':
-      return true;
-    default:
-      return false;
+    case ']': return true;
+    default: return false;
   }
 }
 
@@ -111,8 +109,7 @@ std::string describe(const UrlCheck& check, std::string_view url) {
     return fmt::format("'{}'", static_cast<char>(c));
   };
   switch (check.verdict) {
-    case UrlVerdict::Accepted:
-      return "accepted";
+    case UrlVerdict::Accepted: return "accepted";
     case UrlVerdict::NotHttp: {
       size_t colon = url.find(':');
       if (colon == std::string_view::npos || colon > 16) return "is not an http or https address";
@@ -127,8 +124,7 @@ std::string describe(const UrlCheck& check, std::string_view url) {
                          charAt(check.position), check.position);
     case UrlVerdict::BadEscape:
       return fmt::format("has a '%' not followed by two hex digits at position {}", check.position);
-    case UrlVerdict::TooLong:
-      return fmt::format("is longer than {} bytes", kMaxUrlLength);
+    case UrlVerdict::TooLong: return fmt::format("is longer than {} bytes", kMaxUrlLength);
     case UrlVerdict::NotFromSettings:
       return "is not one of the link addresses of the settings file";
   }

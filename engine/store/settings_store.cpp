@@ -11,9 +11,11 @@ namespace {
 constexpr size_t kMaxWarnedKeys = 64;
 }  // namespace
 
-KeyProblem checkKey(std::string_view key) {
+KeyProblem checkKey(std::string_view key) { return checkText(key, kMaxKeyLength); }
+
+KeyProblem checkText(std::string_view key, size_t maxLength) {
   if (key.empty()) return KeyProblem::Empty;
-  if (key.size() > kMaxKeyLength) return KeyProblem::TooLong;
+  if (key.size() > maxLength) return KeyProblem::TooLong;
   for (size_t i = 0; i < key.size();) {
     auto c = static_cast<unsigned char>(key[i]);
     if (c < 0x20 || c == 0x7f) return KeyProblem::ControlCharacter;
@@ -40,16 +42,11 @@ KeyProblem checkKey(std::string_view key) {
 
 std::string_view describe(KeyProblem problem) {
   switch (problem) {
-    case KeyProblem::None:
-      return "a good key";
-    case KeyProblem::Empty:
-      return "the key is empty";
-    case KeyProblem::TooLong:
-      return "the key is longer than 128 bytes";
-    case KeyProblem::ControlCharacter:
-      return "the key contains a control character";
-    case KeyProblem::NotUtf8:
-      return "the key is not UTF-8 text";
+    case KeyProblem::None: return "a good key";
+    case KeyProblem::Empty: return "the key is empty";
+    case KeyProblem::TooLong: return "the key is longer than 128 bytes";
+    case KeyProblem::ControlCharacter: return "the key contains a control character";
+    case KeyProblem::NotUtf8: return "the key is not UTF-8 text";
   }
   return "a bad key";
 }

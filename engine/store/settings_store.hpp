@@ -27,6 +27,8 @@ inline constexpr size_t kMaxKeyLength = 128;
 
 enum class KeyProblem { None, Empty, TooLong, ControlCharacter, NotUtf8 };
 KeyProblem checkKey(std::string_view key);
+// The same rules with another length limit (analytics event names).
+KeyProblem checkText(std::string_view text, size_t maxLength);
 std::string_view describe(KeyProblem problem);
 // The key as a log line can show it: quoted, control bytes as \xNN.
 std::string quoteKey(std::string_view key);

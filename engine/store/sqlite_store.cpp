@@ -23,41 +23,24 @@ using internal::Statement;
 namespace {
 
 // 'GRNS' in the header marks the file as ours (PRAGMA application_id).
-constexpr int64_t kApplicationId = 0x47524e53;
-constexpr int64_t kSchemaVersion = 1;
-// Another process (`grinhouse store set`) may hold the write lock for a moment.
-constexpr int kBusyTimeoutMs = 250;
-
-constexpr const char* kCreateSchema =
-    "BEGIN;"
-    "PRAGMA application_id = 0x47524e53;"
-    "PRAGMA user_version = 1;"
+constexpr internal::FileKind kSettingsKind{
+    0x47524e53, 1,
     "CREATE TABLE settings ("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
-    ") STRICT, WITHOUT ROWID;"
-    "COMMIT;";
+    ") STRICT, WITHOUT ROWID;",
+    "settings store"};
 constexpr const char* kSelectOne = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kSelectAll = "SELECT key, value FROM settings ORDER BY key";
 
-enum class Outcome {
-  Ok,
-  Damaged,      // not a database, fails the check, not ours: move aside, restore
-  Unavailable,  // cannot be opened for writing: keep to memory, touch nothing
-  Newer,        // written by a later version of the game: keep to memory, touch nothing
-};
+using internal::FileState;
 struct OpenResult {
-  Outcome outcome = Outcome::Ok;
+  FileState outcome = FileState::Ok;
   std::string reason;
 };
-
-bool isDamageCode(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 std::vector<StoreEntry> readAll(Statement& st) {
   std::vector<StoreEntry> out;
@@ -103,52 +86,12 @@ struct SqliteSettingsStore::Impl {
   ~Impl() { closeAll(); }
 
   OpenResult open(const std::string& path) {
-    std::error_code ec;
-    bool existedEmpty = fs::exists(path, ec) && fs::file_size(path, ec) == 0;
-    int rc = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (rc != SQLITE_OK)
-      return {isDamageCode(rc) ? Outcome::Damaged : Outcome::Unavailable, db.errorText()};
-    if (sqlite3_db_readonly(db.get(), "main") == 1)
-      return {Outcome::Unavailable, "the file is read-only"};
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-
-    std::string check = internal::checkDatabase(db);
-    if (check != "ok") {
-      int code = sqlite3_extended_errcode(db.get());
-      bool damaged = isDamageCode(code) || code == SQLITE_OK || code == SQLITE_DONE ||
-                     code == SQLITE_ROW;  // the check ran and found problems
-      return {damaged ? Outcome::Damaged : Outcome::Unavailable, check};
-    }
-    int64_t appId = db.queryInt("PRAGMA application_id", -1);
-    int64_t objects = db.queryInt("SELECT count(*) FROM sqlite_schema", -1);
-    if (appId < 0 || objects < 0) return {Outcome::Damaged, db.errorText()};
-    if (appId == 0 && objects == 0) {
-      // An empty file where a store used to be is damage, not a first run,
-      // when there is a copy to bring back.
-      if (existedEmpty && fs::exists(path + ".bak", ec))
-        return {Outcome::Damaged, "the file is empty"};
-      if (db.exec(kCreateSchema) != SQLITE_OK) {
-        db.exec("ROLLBACK");
-        return {Outcome::Unavailable, db.errorText()};
-      }
-    } else if (appId != kApplicationId) {
-      return {Outcome::Damaged, "it is not a Grinhouse settings store"};
-    }
-    if (db.queryInt("PRAGMA user_version", 0) > kSchemaVersion)
-      return {Outcome::Newer, "it was written by a newer version of Grinhouse"};
-
-    std::vector<std::string> mode;
-    if (db.queryText("PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode.empty())
-      return {Outcome::Unavailable, db.errorText()};
-    if (mode[0] != "wal")
-      warnf(
-          "Settings store {}: the file system does not allow WAL mode; using '{}' (slower writes)",
-          path, mode[0]);
-    db.exec("PRAGMA synchronous=NORMAL");
-
+    internal::FileOpen f = internal::openChecked(db, path, kSettingsKind, /*emptyIsDamage=*/
+                                                 fs::exists(path + ".bak"));
+    if (f.state != FileState::Ok) return {f.state, f.reason};
     if (get.prepare(db, kSelectOne) != SQLITE_OK || set.prepare(db, kUpsert) != SQLITE_OK ||
         all.prepare(db, kSelectAll) != SQLITE_OK)
-      return {Outcome::Damaged, "its settings table is missing or malformed: " + db.errorText()};
+      return {FileState::Damaged, "its settings table is missing or malformed: " + db.errorText()};
     return {};
   }
 
@@ -202,7 +145,7 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
   auto impl = std::make_unique<SqliteSettingsStore::Impl>();
   OpenResult r = impl->open(path);
   std::string recovery;
-  if (r.outcome == Outcome::Damaged) {
+  if (r.outcome == FileState::Damaged) {
     impl->closeAll();
     std::string error;
     std::string aside = internal::moveAside(path, error);
@@ -217,7 +160,7 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
         restored = fmt::format("restored the last good copy {} (saved {})", bak, fileTimeUtc(bak));
     }
     OpenResult again = impl->open(path);
-    if (again.outcome == Outcome::Damaged && !restored.empty()) {
+    if (again.outcome == FileState::Damaged && !restored.empty()) {
       // The copy is damaged too: keep it aside as well and start empty.
       impl->closeAll();
       std::string bakAside = internal::moveAside(bak, error);
@@ -234,10 +177,10 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
     errorf("Settings store: {}", recovery);
     r = again;
   }
-  if (r.outcome != Outcome::Ok) {
+  if (r.outcome != FileState::Ok) {
     impl->closeAll();
     return inMemory(readWhatWeCan(path), path,
-                    r.outcome == Outcome::Newer
+                    r.outcome == FileState::Newer
                         ? fmt::format("{} {}; it is left untouched", path, r.reason)
                         : fmt::format("{} cannot be written ({})", path, r.reason));
   }

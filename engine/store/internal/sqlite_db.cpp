@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.hpp"
+
 namespace engine::store::internal {
 
 namespace fs = std::filesystem;
@@ -93,6 +95,64 @@ std::string checkDatabase(Db& db, bool full) {
   }
   return out.empty() ? "the integrity check gave no answer"
                      : "it fails the integrity check: " + out;
+}
+
+namespace {
+bool isDamageCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+// Another process (`grinhouse store set`) may hold the write lock for a moment.
+constexpr int kBusyTimeoutMs = 250;
+}  // namespace
+
+FileOpen openChecked(Db& db, const std::string& path, const FileKind& kind, bool emptyIsDamage) {
+  std::error_code ec;
+  bool existedEmpty = fs::exists(path, ec) && fs::file_size(path, ec) == 0;
+  int rc = db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (rc != SQLITE_OK)
+    return {isDamageCode(rc) ? FileState::Damaged : FileState::Unavailable, db.errorText()};
+  if (sqlite3_db_readonly(db.get(), "main") == 1)
+    return {FileState::Unavailable, "the file is read-only"};
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+  std::string check = checkDatabase(db);
+  if (check != "ok") {
+    int code = sqlite3_extended_errcode(db.get());
+    bool damaged = isDamageCode(code) || code == SQLITE_OK || code == SQLITE_DONE ||
+                   code == SQLITE_ROW;  // the check ran and found problems
+    return {damaged ? FileState::Damaged : FileState::Unavailable, check};
+  }
+  int64_t appId = db.queryInt("PRAGMA application_id", -1);
+  int64_t objects = db.queryInt("SELECT count(*) FROM sqlite_schema", -1);
+  if (appId < 0 || objects < 0) return {FileState::Damaged, db.errorText()};
+  if (appId == 0 && objects == 0) {
+    if (existedEmpty && emptyIsDamage) return {FileState::Damaged, "the file is empty"};
+    bool made =
+        db.exec("BEGIN") == SQLITE_OK && db.exec(kind.createSql) == SQLITE_OK &&
+        db.exec(fmt::format("PRAGMA application_id = {}", kind.applicationId).c_str()) ==
+            SQLITE_OK &&
+        db.exec(fmt::format("PRAGMA user_version = {}", kind.schemaVersion).c_str()) == SQLITE_OK &&
+        db.exec("COMMIT") == SQLITE_OK;
+    if (!made) {
+      std::string why = db.errorText();
+      db.exec("ROLLBACK");
+      return {FileState::Unavailable, why};
+    }
+  } else if (appId != kind.applicationId) {
+    return {FileState::Damaged, fmt::format("it is not a Grinhouse {}", kind.description)};
+  }
+  if (db.queryInt("PRAGMA user_version", 0) > kind.schemaVersion)
+    return {FileState::Newer, "it was written by a newer version of Grinhouse"};
+
+  std::vector<std::string> mode;
+  if (db.queryText("PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode.empty())
+    return {FileState::Unavailable, db.errorText()};
+  if (mode[0] != "wal")
+    logWarn(fmt::format("{}: the file system does not allow WAL mode; using '{}' (slower writes)",
+                        path, mode[0]));
+  db.exec("PRAGMA synchronous=NORMAL");
+  return {};
 }
 
 std::string utcStamp() {

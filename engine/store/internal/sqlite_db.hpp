@@ -63,6 +63,32 @@ class Statement {
 // or the error that stopped it ("file is not a database").
 std::string checkDatabase(Db& db, bool full = false);
 
+// What opening one of our database files found.
+enum class FileState {
+  Ok,
+  Damaged,      // not a database, fails the check, not ours: move it aside
+  Unavailable,  // cannot be opened for writing: touch nothing
+  Newer,        // written by a later version of the game: touch nothing
+};
+struct FileOpen {
+  FileState state = FileState::Ok;
+  std::string reason;
+};
+
+// The file kind: how it is marked and made.
+struct FileKind {
+  int64_t applicationId;    // PRAGMA application_id of our files of this kind
+  int64_t schemaVersion;    // PRAGMA user_version this build writes
+  const char* createSql;    // makes a new file's tables (run in a transaction)
+  const char* description;  // "settings store", for "it is not a Grinhouse settings store"
+};
+
+// Opens `path` for writing (creating it), checks it (quick_check, ours, not
+// newer), makes a new file's tables, and sets WAL with synchronous=NORMAL.
+// `emptyIsDamage`: an existing empty file counts as damaged (there is a copy
+// to bring back) rather than as a first run.
+FileOpen openChecked(Db& db, const std::string& path, const FileKind& kind, bool emptyIsDamage);
+
 // "20250607T101530Z", for the names of files moved aside.
 std::string utcStamp();
 

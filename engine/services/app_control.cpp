@@ -1,0 +1,13 @@
+#include "engine/services/app_control.hpp"
+
+#include "engine/app/runtime.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine::services {
+
+void RuntimeAppControl::quit(int exitCode) {
+  logf("Quit requested (exit code {})", exitCode);
+  mRuntime.requestQuit(exitCode);
+}
+
+}  // namespace engine::services
