@@ -14,6 +14,7 @@
 //
 // The data folder is a fresh one under $TMPDIR (the same disk as ~/.local here).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,18 +107,31 @@ void BM_DesignEvent(benchmark::State& state) {
 BENCHMARK(BM_DesignEvent)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 
 // Writes its share of the second's 1,000 writes in update(), timing them.
+// Context switches of this thread so far: voluntary (it waited in the
+// kernel, for the disk or a lock) and involuntary (the scheduler took the CPU).
+std::pair<long, long> contextSwitches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
 class Writer : public Behaviour {
  public:
   store::SettingsStore* target = nullptr;
   int frame = 0;
   double storeMicros = 0;  // this frame's
+  bool waited = false, preempted = false;
   void update() override {
     // Frame i makes floor(1000 (i+1) / 60) - floor(1000 i / 60) writes: 16 or 17.
     int n = (frame % 60 + 1) * 1000 / 60 - (frame % 60) * 1000 / 60;
     ++frame;
+    auto [v0, i0] = contextSwitches();
     auto t0 = WallClock::now();
     for (int i = 0; i < n && target; ++i) target->setInt("gems", target->getInt("gems") + 1);
     storeMicros = micros(WallClock::now() - t0);
+    auto [v1, i1] = contextSwitches();
+    waited = v1 > v0;
+    preempted = i1 > i0;
   }
 };
 
@@ -133,6 +147,7 @@ void BM_FramesWithWrites(benchmark::State& state) {
   rt.frame(1.0 / 60);
 
   double longestFrame = 0, longestStore = 0;
+  int over1ms = 0, over1msWaited = 0, over1msPreempted = 0;
   std::vector<double> frames;
   for (auto _ : state) {
     for (int f = 0; f < 60; ++f) {
@@ -142,12 +157,21 @@ void BM_FramesWithWrites(benchmark::State& state) {
       frames.push_back(us);
       longestFrame = std::max(longestFrame, us);
       longestStore = std::max(longestStore, w.storeMicros);
+      if (w.storeMicros > 1000) {
+        ++over1ms;
+        over1msWaited += w.waited;
+        over1msPreempted += w.preempted;
+      }
     }
   }
   state.counters["frame_us_longest"] = longestFrame;
   state.counters["frame_us_p99"] = percentile(frames, 0.99);
   state.counters["frame_us_median"] = percentile(frames, 0.5);
   state.counters["store_us_longest_frame"] = longestStore;
+  // Frames whose writes took over 1 ms, and why: waited in the kernel, or preempted.
+  state.counters["store_frames_over_1ms"] = over1ms;
+  state.counters["of_which_waited"] = over1msWaited;
+  state.counters["of_which_preempted"] = over1msPreempted;
 }
 // Each iteration is one second of game frames; 20 s in all (20,000 writes).
 BENCHMARK(BM_FramesWithWrites)
