@@ -9,12 +9,6 @@ void Button::awake() {
   if (std::string problem = checkBinding(); !problem.empty()) logWarn(problem);
 }
 
-std::string Button::checkBinding() const {
-  std::string problem = binding().check();
-  if (problem.empty()) return "";
-  return "Button " + object().path() + ": onClick: " + problem;
-}
-
 void Button::press() {
   if (isInteractable()) click();
 }
@@ -33,10 +27,7 @@ void Button::pressEnded(const PointerEvent&, bool activated) {
 }
 
 void Button::click() {
-  if (!onClickMethod.empty()) {
-    if (std::string err = binding().call(); !err.empty())
-      warnf("Button {}: onClick: {}", object().path(), err);
-  }
+  invokeBindings(onClick, "onClick");
   // Copied: a listener may remove itself or add another.
   auto listeners = mListeners;
   for (auto& [id, fn] : listeners) fn();
@@ -44,10 +35,7 @@ void Button::click() {
 
 void Button::bind(ClassBuilder<Button>& b) {
   b.base<Selectable>()
-      .field("onClickTarget", &Button::onClickTarget)
-      .field("onClickMethod", &Button::onClickMethod)
-      .field("onClickInt", &Button::onClickInt)
-      .field("onClickString", &Button::onClickString)
+      .field("onClick", &Button::onClick)
       .method("press", &Button::press);
 }
 GH_REGISTER_COMPONENT(Button);

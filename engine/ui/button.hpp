@@ -1,28 +1,21 @@
-// Button: a tap on it calls a method of a game behaviour by name, with an
-// optional int or string argument (MethodBinding), and any listeners code has
-// added. The binding is checked when the button wakes (a scene load): a
-// method that no component of the target has is logged with the button's
-// path, and the scene checker reports it through checkBinding().
-//
-//   "Button": { "onClickTarget": "/Level", "onClickMethod": "showObjectives",
-//               "onClickInt": 1 }
+// Button: a tap on it calls methods of game behaviours by name, each with an
+// optional int or string argument (engine::MethodBinding, in order), then any
+// listeners code has added. The scene reader checks the bindings when the
+// scene loads; a button built in code checks them when it wakes and logs what
+// cannot be called, with its path.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/ui/method_binding.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace engine::ui {
 
 class Button : public Selectable {
  public:
-  Ref<SceneObject> onClickTarget;
-  std::string onClickMethod;
-  int onClickInt = 0;
-  std::string onClickString;
+  std::vector<MethodBinding> onClick;
 
   void awake() override;
 
@@ -33,9 +26,8 @@ class Button : public Selectable {
   int addListener(std::function<void()> fn);
   void removeListener(int id);
 
-  MethodBinding binding() const { return {onClickTarget, onClickMethod, onClickInt, onClickString}; }
-  // "" when the click can reach its method, else the problem (with this button's path).
-  std::string checkBinding() const;
+  // "" when every click binding can be called, else the first problem.
+  std::string checkBinding() const { return checkBindings(onClick, "onClick"); }
 
   static void bind(ClassBuilder<Button>& b);
 

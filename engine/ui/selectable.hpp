@@ -11,6 +11,10 @@
 // Threading: main thread only; the callbacks run in frame step 1.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/core/ref.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/ui/element.hpp"
@@ -60,6 +64,14 @@ class Selectable : public UiComponent, public PointerHandler {
   // Buttons and toggles cancel when the finger leaves; a slider keeps it.
   virtual bool cancelsWhenLeaving() const { return true; }
   void cancelPress();
+
+  // Runs the bindings in order, logging any that fail with this control's
+  // path. `value`: the control's value, given to methods that take an int
+  // when the binding itself has no argument.
+  void invokeBindings(const std::vector<MethodBinding>& calls, std::string_view field,
+                      std::optional<int> value = std::nullopt) const;
+  // "" or the first binding that cannot be called, with this control's path.
+  std::string checkBindings(const std::vector<MethodBinding>& calls, std::string_view field) const;
 
  private:
   friend class Layout;

@@ -29,11 +29,6 @@ void Slider::onEnable() {
   showValue();
 }
 
-std::string Slider::checkBinding() const {
-  std::string problem = MethodBinding{onChangeTarget, onChangeMethod, 0, {}}.check();
-  return problem.empty() ? "" : "Slider " + object().path() + ": onChange: " + problem;
-}
-
 void Slider::setValue(float v, bool notify) {
   if (!std::isfinite(v)) return;
   float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -42,10 +37,8 @@ void Slider::setValue(float v, bool notify) {
   if (v == mValue) return;
   mValue = v;
   showValue();
-  if (!notify || onChangeMethod.empty()) return;
-  MethodBinding b{onChangeTarget, onChangeMethod, 0, {}};
-  if (std::string err = b.call(static_cast<int>(std::lround(mValue))); !err.empty())
-    warnf("Slider {}: onChange: {}", object().path(), err);
+  if (notify)
+    invokeBindings(onValueChanged, "onValueChanged", static_cast<int>(std::lround(mValue)));
 }
 
 float Slider::normalizedValue() const {
@@ -95,8 +88,7 @@ void Slider::bind(ClassBuilder<Slider>& b) {
       .field("wholeNumbers", &Slider::wholeNumbers)
       .field("fillRect", &Slider::fillRect)
       .field("handleRect", &Slider::handleRect)
-      .field("onChangeTarget", &Slider::onChangeTarget)
-      .field("onChangeMethod", &Slider::onChangeMethod)
+      .field("onValueChanged", &Slider::onValueChanged)
       .property("value", [](const Slider& s) { return s.value(); },
                 // Stored as read: minValue and maxValue may come later in the file.
                 [](Slider& s, float v) { s.mValue = v; });

@@ -1,13 +1,13 @@
 // Slider: a value between minValue and maxValue set by pressing and dragging
 // along the control. Its look is other objects': `fillRect` stretches from
 // the start to the value (its anchors are driven), `handleRect` sits at the
-// value. With interactable off it is a plain progress bar. onChange calls a
-// method by name — with the rounded value when the method takes an int.
+// value. With interactable off it is a plain progress bar. onValueChanged
+// calls methods by name — a method taking an int gets the rounded value
+// unless the binding names its own argument.
 #pragma once
 
 #include <string>
 
-#include "engine/ui/method_binding.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace engine::ui {
@@ -23,8 +23,7 @@ class Slider : public Selectable {
   bool wholeNumbers = false;
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
-  Ref<SceneObject> onChangeTarget;
-  std::string onChangeMethod;
+  std::vector<MethodBinding> onValueChanged;
 
   float value() const { return mValue; }
   // Clamped (and rounded with wholeNumbers); `notify`: the bound method hears of a change.
@@ -34,7 +33,7 @@ class Slider : public Selectable {
 
   void awake() override;
   void onEnable() override;
-  std::string checkBinding() const;
+  std::string checkBinding() const { return checkBindings(onValueChanged, "onValueChanged"); }
 
   static void bind(ClassBuilder<Slider>& b);
 

@@ -12,19 +12,11 @@ void Toggle::awake() {
 
 void Toggle::onEnable() { showState(); }
 
-std::string Toggle::checkBinding() const {
-  std::string problem = MethodBinding{onChangeTarget, onChangeMethod, 0, onChangeString}.check();
-  return problem.empty() ? "" : "Toggle " + object().path() + ": onChange: " + problem;
-}
-
 void Toggle::setIsOn(bool on, bool notify) {
   if (on == isOn) return;
   isOn = on;
   showState();
-  if (!notify || onChangeMethod.empty()) return;
-  MethodBinding b{onChangeTarget, onChangeMethod, 0, onChangeString};
-  if (std::string err = b.call(isOn ? 1 : 0); !err.empty())
-    warnf("Toggle {}: onChange: {}", object().path(), err);
+  if (notify) invokeBindings(onValueChanged, "onValueChanged", isOn ? 1 : 0);
 }
 
 void Toggle::showState() {
@@ -40,9 +32,7 @@ void Toggle::bind(ClassBuilder<Toggle>& b) {
       .property("isOn", [](const Toggle& t) { return t.isOn; },
                 [](Toggle& t, bool on) { t.setIsOn(on, false); })
       .field("graphic", &Toggle::graphic)
-      .field("onChangeTarget", &Toggle::onChangeTarget)
-      .field("onChangeMethod", &Toggle::onChangeMethod)
-      .field("onChangeString", &Toggle::onChangeString);
+      .field("onValueChanged", &Toggle::onValueChanged);
 }
 GH_REGISTER_COMPONENT(Toggle);
 

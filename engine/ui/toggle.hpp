@@ -1,11 +1,10 @@
 // Toggle: a tap flips isOn. Its `graphic` (a check mark, a filled knob) is
-// shown while on; onChange calls a method by name — with 1 or 0 when the
-// method takes an int, the string argument when it takes a string.
+// shown while on; onValueChanged calls methods by name — a method taking an
+// int gets 1 or 0 unless the binding names its own argument.
 #pragma once
 
 #include <string>
 
-#include "engine/ui/method_binding.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace engine::ui {
@@ -14,15 +13,13 @@ class Toggle : public Selectable {
  public:
   bool isOn = false;
   Ref<Graphic> graphic;
-  Ref<SceneObject> onChangeTarget;
-  std::string onChangeMethod;
-  std::string onChangeString;
+  std::vector<MethodBinding> onValueChanged;
 
   void awake() override;
   void onEnable() override;
   // Sets the state; `notify`: the bound method hears of a change.
   void setIsOn(bool on, bool notify = true);
-  std::string checkBinding() const;
+  std::string checkBinding() const { return checkBindings(onValueChanged, "onValueChanged"); }
 
   static void bind(ClassBuilder<Toggle>& b);
 

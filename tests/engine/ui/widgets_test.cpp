@@ -31,10 +31,13 @@ struct Screen : uitest::UiFixture {
 
 struct BindingCase {
   const char* method;
-  int intArg;
-  const char* stringArg;
+  Value argument;
   const char* expected;
 };
+
+MethodBinding call(SceneObject& target, const char* method, Value argument = {}) {
+  return MethodBinding{Ref<SceneObject>(target), "", method, std::move(argument)};
+}
 
 void PrintTo(const BindingCase& c, std::ostream* os) { *os << c.method << " -> " << c.expected; }
 
@@ -43,25 +46,22 @@ class ButtonBinding : public testing::TestWithParam<BindingCase> {};
 TEST_P(ButtonBinding, TapCallsTheMethodByNameWithItsArgument) {
   Screen s;
   const BindingCase& c = GetParam();
-  s.button.onClickTarget = &s.target.object();
-  s.button.onClickMethod = c.method;
-  s.button.onClickInt = c.intArg;
-  s.button.onClickString = c.stringArg;
+  s.button.onClick = {call(s.target.object(), c.method, c.argument)};
   s.tap();
   EXPECT_THAT(s.target.calls, ElementsAre(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ButtonBinding,
-    testing::Values(BindingCase{"plain", 0, "", "plain"}, BindingCase{"withInt", 3, "", "int 3"},
-                    BindingCase{"withInt", -2, "ignored", "int -2"},
-                    BindingCase{"withString", 7, "Panels/Shop", "string Panels/Shop"}),
+    testing::Values(BindingCase{"plain", {}, "plain"},
+                    BindingCase{"withInt", int64_t{3}, "int 3"},
+                    BindingCase{"withInt", int64_t{-2}, "int -2"},
+                    BindingCase{"withString", std::string("Panels/Shop"), "string Panels/Shop"}),
     [](const auto& info) { return std::string(info.param.method) + std::to_string(info.index); });
 
 TEST(Button, NotInteractableIgnoresPressesAndShowsTheDimmedLook) {
   Screen s;
-  s.button.onClickTarget = &s.target.object();
-  s.button.onClickMethod = "plain";
+  s.button.onClick = {call(s.target.object(), "plain")};
   s.button.interactable = false;
   s.frame();
   EXPECT_EQ(s.button.stateTint(), s.button.disabledColor);
@@ -76,8 +76,7 @@ TEST(Button, NotInteractableIgnoresPressesAndShowsTheDimmedLook) {
 
 TEST(Button, TurnedNonInteractableWhilePressedDoesNotClickOnLift) {
   Screen s;
-  s.button.onClickTarget = &s.target.object();
-  s.button.onClickMethod = "plain";
+  s.button.onClick = {call(s.target.object(), "plain")};
   s.down(1, 200, 200);
   s.frame();
   EXPECT_EQ(s.button.stateTint(), s.button.pressedColor);
@@ -89,8 +88,7 @@ TEST(Button, TurnedNonInteractableWhilePressedDoesNotClickOnLift) {
 
 TEST(Button, DisabledComponentOrNonInteractableGroupIgnoresPresses) {
   Screen s;
-  s.button.onClickTarget = &s.target.object();
-  s.button.onClickMethod = "plain";
+  s.button.onClick = {call(s.target.object(), "plain")};
   s.button.setEnabled(false);
   s.tap();
   EXPECT_TRUE(s.target.calls.empty());
@@ -115,33 +113,31 @@ TEST(Button, BindingToAMissingMethodIsReportedWhenTheSceneLoads) {
   canvas.addComponent<Canvas>();
   SceneObject& b = next->createObject("Continue", &canvas);
   auto& button = b.addComponent<Button>();
-  button.onClickTarget = &level;
-  button.onClickMethod = "continueGame";
+  button.onClick = {call(level, "plain"), call(level, "continueGame")};
   t.rt.world().setActiveScene(std::move(next));
   EXPECT_TRUE(logs.contains(
-      "Button /Canvas/Continue: onClick: no component of /Level has a method \"continueGame\" "
-      "(it has Target)"));
-  button.onClickTarget.reset();
+      "Button /Canvas/Continue: onClick: /Level has no component with a method \"continueGame\""));
+  button.onClick = {call(level, "withInt", std::string("two"))};
   EXPECT_EQ(button.checkBinding(),
-            "Button /Canvas/Continue: onClick: method \"continueGame\" has no target object");
+            "Button /Canvas/Continue: onClick: withInt expected an int argument, got \"two\"");
 }
 
-TEST(Button, ListenersHearEveryClickAfterTheBoundMethod) {
+TEST(Button, RunsEveryBindingInOrderThenTheListeners) {
   Screen s;
-  s.button.onClickTarget = &s.target.object();
-  s.button.onClickMethod = "plain";
+  s.button.onClick = {call(s.target.object(), "plain")};
+  s.button.onClick.push_back(call(s.target.object(), "withString", std::string("sound")));
   int id = s.button.addListener([&] { s.target.calls.push_back("listener"); });
   s.tap();
   s.button.removeListener(id);
   s.tap();
-  EXPECT_THAT(s.target.calls, ElementsAre("plain", "listener", "plain"));
+  EXPECT_THAT(s.target.calls, ElementsAre("plain", "string sound", "listener", "plain",
+                                          "string sound"));
 }
 
 TEST(Toggle, TapFlipsItShowsItsGraphicAndPassesTheStateAsAnInt) {
   Screen s;
   auto& toggle = s.widget<Toggle>("Toggle", {400, 100}, {200, 200});
-  toggle.onChangeTarget = &s.target.object();
-  toggle.onChangeMethod = "withInt";
+  toggle.onValueChanged = {call(s.target.object(), "withInt")};
   SceneObject& mark = s.rect("Mark", {0, 0}, {50, 50}, &toggle.object());
   auto& check = mark.addComponent<uitest::Swatch>();
   toggle.graphic = &check;
@@ -161,8 +157,7 @@ TEST(Slider, PressAndDragSetTheValueAndDriveFillAndHandle) {
   slider.minValue = 0;
   slider.maxValue = 10;
   slider.wholeNumbers = true;
-  slider.onChangeTarget = &s.target.object();
-  slider.onChangeMethod = "withInt";
+  slider.onValueChanged = {call(s.target.object(), "withInt"), call(s.target.object(), "plain")};
   auto& fill = *s.rect("Fill", {0, 0}, {0, 0}, &slider.object()).getComponent<RectTransform>();
   auto& handle = *s.rect("Handle", {0, 0}, {40, 40}, &slider.object()).getComponent<RectTransform>();
   slider.fillRect = &fill;
@@ -177,7 +172,7 @@ TEST(Slider, PressAndDragSetTheValueAndDriveFillAndHandle) {
   s.frame();
   EXPECT_FLOAT_EQ(fill.anchorMax.x, 1.0f);
   EXPECT_FLOAT_EQ(handle.anchorMin.x, 1.0f);
-  EXPECT_THAT(s.target.calls, ElementsAre("int 3", "int 10"));
+  EXPECT_THAT(s.target.calls, ElementsAre("int 3", "plain", "int 10", "plain"));
   slider.interactable = false;  // a progress bar
   s.tap(500, 550);
   EXPECT_EQ(slider.value(), 10);
