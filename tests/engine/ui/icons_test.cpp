@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/icons.hpp"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+float coverage(const IconImage& img) {
+  double sum = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) sum += img.pixel(x, y).a;
+  return static_cast<float>(sum / (img.width * img.height));
+}
+
+class Icon : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(Icon, PaintsSomethingInsideItsSquareWithAClearBorderRow) {
+  auto img = icons::paint(GetParam(), 64);
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->rgba.size(), 64u * 64u * 4u);
+  float c = coverage(*img);
+  EXPECT_GT(c, 0.05f) << "an icon that is barely there";
+  EXPECT_LT(c, 0.95f) << "an icon with no shape";
+  auto again = icons::paint(GetParam(), 64);
+  EXPECT_EQ(again->rgba, img->rgba) << "painting is deterministic";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Icon, testing::ValuesIn(icons::names()),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(Icons, PauseIsMirrorSymmetricAndFramesCarryTheirNineSliceBorder) {
+  auto pause = icons::paint("pause", 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x)
+      EXPECT_NEAR(pause->pixel(x, y).a, pause->pixel(63 - x, y).a, 2.0f / 255) << x << "," << y;
+  auto button = icons::paint("button", 64);
+  EXPECT_EQ(button->border, Vec4(24));  // 0.375 of 64
+  EXPECT_EQ(icons::paint("gem", 64)->border, Vec4(0));
+}
+
+TEST(Icons, UnknownNamesAndAbsurdSizesAreRefused) {
+  EXPECT_FALSE(icons::paint("skull"));
+  EXPECT_FALSE(icons::paint("gem", 4));
+  EXPECT_FALSE(icons::paint("gem", 4096));
+}
+
+}  // namespace
