@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 
 #include "engine/core/log.hpp"
 #include "engine/render/material.hpp"
@@ -216,11 +217,30 @@ AssetLoad loadTexture(std::string_view path) {
   return {std::make_shared<Texture>(w, h, std::move(px)), {}};
 }
 
+struct SpriteProviders {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, SpriteProvider>> list;
+};
+SpriteProviders& spriteProviders() {
+  static SpriteProviders p;
+  return p;
+}
+
 const bool kTextureLoader = [] {
   AssetLibrary& lib = AssetLibrary::instance();
   lib.registerLoader(std::string(Texture::kKind), loadTexture);
-  // A sprite by path: the whole texture of that path (the UI makes sliced ones in code).
+  // A sprite by path: one made in code, else the whole texture of that path.
   lib.registerLoader(std::string(Sprite::kKind), [](std::string_view path) {
+    SpriteProvider provider;
+    {
+      std::lock_guard lock(spriteProviders().mutex);
+      for (auto& [prefix, fn] : spriteProviders().list)
+        if (path.starts_with(prefix)) provider = fn;
+    }
+    if (provider) {
+      if (auto s = provider(path)) return AssetLoad{s, {}};
+      return AssetLoad{nullptr, "no sprite \"" + std::string(path) + "\""};
+    }
     AssetLoad tex = AssetLibrary::instance().load(Texture::kKind, path);
     if (!tex.asset) return tex;
     return AssetLoad{std::make_shared<Sprite>(std::dynamic_pointer_cast<Texture>(tex.asset)), {}};
@@ -229,6 +249,11 @@ const bool kTextureLoader = [] {
 }();
 
 }  // namespace
+
+void addSpriteProvider(std::string prefix, SpriteProvider provider) {
+  std::lock_guard lock(spriteProviders().mutex);
+  spriteProviders().list.emplace_back(std::move(prefix), std::move(provider));
+}
 
 const std::vector<std::string_view>& proceduralTextureNames() {
   static const std::vector<std::string_view> names = [] {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -91,5 +93,12 @@ class Sprite : public Asset {
   Vec4 uvRect() const;
   bool sliced() const { return border != Vec4(0); }
 };
+
+// Sprites made in code by another module (the UI's icons, "ui/gem"): the
+// "sprite" asset loader hands a path starting with `prefix` to `provider`
+// before it looks for a texture of that path. A provider may run on a loader
+// thread; null means it has no such sprite.
+using SpriteProvider = std::function<std::shared_ptr<Sprite>(std::string_view path)>;
+void addSpriteProvider(std::string prefix, SpriteProvider provider);
 
 }  // namespace engine::render

@@ -45,17 +45,16 @@ Bindings defaultBindings() {
   using P = GamepadButton;
   Bindings b;
   b.actions = {
-      {"moveUp", {C::ofKey(K::W), C::ofKey(K::Up), C::ofPad(P::DpadUp)}},
-      {"moveDown", {C::ofKey(K::S), C::ofKey(K::Down), C::ofPad(P::DpadDown)}},
-      {"moveLeft", {C::ofKey(K::A), C::ofKey(K::Left), C::ofPad(P::DpadLeft)}},
-      {"moveRight", {C::ofKey(K::D), C::ofKey(K::Right), C::ofPad(P::DpadRight)}},
-      {"sprint", {C::ofKey(K::LeftShift), C::ofKey(K::RightShift), C::ofPad(P::LeftStick),
-                  C::ofPad(P::LeftShoulder)}},
+      {"move_forward", {C::ofKey(K::W), C::ofKey(K::Up), C::ofPad(P::DpadUp)}},
+      {"move_back", {C::ofKey(K::S), C::ofKey(K::Down), C::ofPad(P::DpadDown)}},
+      {"move_left", {C::ofKey(K::A), C::ofKey(K::Left), C::ofPad(P::DpadLeft)}},
+      {"move_right", {C::ofKey(K::D), C::ofKey(K::Right), C::ofPad(P::DpadRight)}},
+      {"sprint", {C::ofKey(K::LeftShift), C::ofPad(P::LeftShoulder)}},
       {"interact", {C::ofKey(K::E), C::ofKey(K::Space), C::ofMouse(MouseButton::Left),
                     C::ofPad(P::A)}},
-      {"drop", {C::ofKey(K::Q), C::ofKey(K::LeftCtrl), C::ofKey(K::RightCtrl), C::ofPad(P::B)}},
-      {"footsteps", {C::ofKey(K::F), C::ofPad(P::Y)}},
-      {"pause", {C::ofKey(K::P), C::ofKey(K::Escape), C::ofPad(P::Start)}},
+      {"drop", {C::ofKey(K::Q), C::ofKey(K::LeftCtrl), C::ofPad(P::B)}},
+      {"hide", {C::ofKey(K::F), C::ofPad(P::X)}},
+      {"pause", {C::ofKey(K::Escape), C::ofKey(K::P), C::ofPad(P::Start)}},
   };
   return b;
 }
@@ -70,8 +69,7 @@ void applyBindings(Bindings& base,
         controls.push_back(*c);
       else
         warnf("{}: input.bindings.{}: \"{}\" skipped (expected a key such as \"W\" or "
-              "\"LeftShift\", a mouse button such as \"MouseLeft\", or a gamepad button such as "
-              "\"PadA\")",
+              "\"Left Shift\", \"mouse:left\", or a gamepad button such as \"pad:a\")",
               source, action, n);
     }
     base.get(action).controls = std::move(controls);
@@ -86,10 +84,10 @@ void Actions::setBindings(Bindings b) {
       mBindings.stickDeadZone >= 1)
     mBindings.stickDeadZone = defaultBindings().stickDeadZone;
   mStates.assign(mBindings.actions.size(), State{});
-  mUp = id("moveUp");
-  mDown = id("moveDown");
-  mLeft = id("moveLeft");
-  mRight = id("moveRight");
+  mUp = id("move_forward");
+  mDown = id("move_back");
+  mLeft = id("move_left");
+  mRight = id("move_right");
 }
 
 int Actions::id(std::string_view action) const {

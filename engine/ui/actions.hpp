@@ -1,8 +1,9 @@
 // The action layer: keyboard, mouse and gamepad mapped onto what the game
 // asks for — a move vector, a look delta and named buttons ("sprint",
-// "interact", "drop", "pause", ...). Bindings are data: defaultBindings() is
-// the one place the built-in set lives, and applyBindings() lays a table from
-// the settings file over it.
+// "interact", "drop", "hide", "pause", ...). Bindings are data:
+// defaultBindings() is the built-in set (the same as the shipped
+// assets/config/grinhouse.toml), and ui/input_config.hpp lays the settings
+// files' [input] table over it.
 //
 // The Input service owns one Actions and updates it once per frame, after the
 // frame's events (frame step 1). Threading: main thread only.
@@ -32,7 +33,7 @@ struct Control {
   static Control ofKey(Key k) { return {Kind::Key, k, {}, {}}; }
   static Control ofMouse(MouseButton b) { return {Kind::Mouse, Key::Unknown, b, {}}; }
   static Control ofPad(GamepadButton b) { return {Kind::Pad, Key::Unknown, {}, b}; }
-  // "W", "MouseLeft", "PadA"; nullopt for an unknown name.
+  // "W", "Left Shift", "mouse:left", "pad:a"; nullopt for an unknown name.
   static std::optional<Control> parse(std::string_view name);
   std::string name() const;
   friend bool operator==(const Control&, const Control&) = default;
@@ -44,10 +45,10 @@ struct ActionBinding {
 };
 
 struct Bindings {
-  // Named buttons. "moveUp", "moveDown", "moveLeft", "moveRight" also feed the
-  // move vector; every other name is a plain button the game reads.
+  // Named buttons. "move_forward", "move_back", "move_left" and "move_right"
+  // also feed the move vector; every other name is a plain button.
   std::vector<ActionBinding> actions;
-  float stickDeadZone = 0.2f;      // radial, of the stick's full throw
+  float stickDeadZone = 0.15f;     // radial, of the stick's full throw
   float mouseSensitivity = 1.0f;   // look pixels per mouse pixel while captured
   float stickLookSpeed = 900.0f;   // look pixels per second at full right-stick throw
   bool invertLookY = false;
@@ -56,16 +57,16 @@ struct Bindings {
   ActionBinding& get(std::string_view action);  // adds an empty binding when absent
 };
 
-// The built-in set: WASD and arrows move, Shift sprints, E interacts, Q drops,
-// P and Escape pause, Space interacts, Ctrl drops, F asks for the footsteps
-// guide; the left stick moves, the right stick looks, A/B/X/Y and the
-// shoulders mirror the buttons, Start pauses.
+// The built-in set: WASD and arrows move, Shift sprints, E, Space and the
+// captured left mouse button interact, Q and Ctrl drop, F hides, Escape and P
+// pause; the left stick moves, the right stick looks, A interacts, B drops,
+// X hides, the left shoulder sprints, Start pauses.
 Bindings defaultBindings();
 
-// Lays a table from the settings file over `base`: each entry names an action
-// and its controls ("sprint" = ["LeftShift", "PadLeftStick"]); an entry
-// replaces the action's controls. Unknown control names are skipped with one
-// warning naming `source`, the action and what was expected.
+// Lays a table from a settings file over `base`: each entry names an action
+// and its controls ("sprint" = ["Left Shift", "pad:leftshoulder"]) and
+// replaces that action's controls. Unknown names are skipped with one warning
+// naming `source` (a file and line), the action and what was expected.
 void applyBindings(Bindings& base,
                    const std::vector<std::pair<std::string, std::vector<std::string>>>& table,
                    std::string_view source);

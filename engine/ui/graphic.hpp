@@ -22,7 +22,7 @@ class Graphic : public UiComponent {
   Kind uiKind() const override { return Kind::Graphic; }
   // Adds this graphic to the frame's draw list. `tint` is the look of a
   // button or toggle that drives it (pressed, dimmed) times the groups' alpha.
-  virtual void draw(UiDrawer&, const UiNode&, const Color&) const {}
+  virtual void draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const = 0;
 
   static void bind(ClassBuilder<Graphic>& b);
 };

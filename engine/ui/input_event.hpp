@@ -41,8 +41,10 @@ enum class GamepadButton : uint8_t {
   DpadUp, DpadDown, DpadLeft, DpadRight, Count
 };
 
-// Names as the bindings file writes them: keys "W", "Space", "LeftShift", "Up";
-// mouse "MouseLeft"; gamepad "PadA", "PadStart", "PadLeftShoulder", "PadLeftX".
+// Names as the settings file writes them: SDL's key names ("W", "Space",
+// "Left Shift", "Up"), "mouse:left", and "pad:" with SDL's game-controller
+// names ("pad:a", "pad:start", "pad:leftshoulder", "pad:leftx"). Case,
+// spaces, underscores and dashes do not matter.
 std::string_view keyName(Key k);
 std::optional<Key> keyFromName(std::string_view name);  // case-insensitive
 std::string_view mouseButtonName(MouseButton b);

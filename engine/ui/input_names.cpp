@@ -1,6 +1,10 @@
-// Names of keys, mouse buttons and gamepad controls as the bindings write them.
+// Names of keys, mouse buttons and gamepad controls as the settings file
+// writes them: SDL's key names ("W", "Left Shift", "Escape", "Return"),
+// "mouse:" and "pad:" with SDL's game-controller names ("pad:leftshoulder").
+// Matching ignores case, spaces, underscores and dashes ("LeftShift" works).
 #include <array>
 #include <cctype>
+#include <string>
 
 #include "engine/ui/input_event.hpp"
 
@@ -9,42 +13,45 @@ namespace engine::ui {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "Unknown",    "A",         "B",        "C",         "D",       "E",        "F",
-    "G",          "H",         "I",        "J",         "K",       "L",        "M",
-    "N",          "O",         "P",        "Q",         "R",       "S",        "T",
-    "U",          "V",         "W",        "X",         "Y",       "Z",        "0",
-    "1",          "2",         "3",        "4",         "5",       "6",        "7",
-    "8",          "9",         "Up",       "Down",      "Left",    "Right",    "Space",
-    "Enter",      "Escape",    "Tab",      "Backspace", "LeftShift", "RightShift", "LeftCtrl",
-    "RightCtrl",  "LeftAlt",   "RightAlt", "F1",        "F2",      "F3",       "F4",
-    "F5",         "F6",        "F7",       "F8",        "F9",      "F10",      "F11",
+    "Unknown",    "A",         "B",         "C",         "D",        "E",         "F",
+    "G",          "H",         "I",         "J",         "K",        "L",         "M",
+    "N",          "O",         "P",         "Q",         "R",        "S",         "T",
+    "U",          "V",         "W",         "X",         "Y",        "Z",         "0",
+    "1",          "2",         "3",         "4",         "5",        "6",         "7",
+    "8",          "9",         "Up",        "Down",      "Left",     "Right",     "Space",
+    "Return",     "Escape",    "Tab",       "Backspace", "Left Shift", "Right Shift", "Left Ctrl",
+    "Right Ctrl", "Left Alt",  "Right Alt", "F1",        "F2",       "F3",        "F4",
+    "F5",         "F6",        "F7",        "F8",        "F9",       "F10",       "F11",
     "F12"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(MouseButton::Count)> kMouseNames = {
-    "MouseLeft", "MouseRight", "MouseMiddle"};
+    "mouse:left", "mouse:right", "mouse:middle"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(GamepadButton::Count)> kPadButtonNames =
-    {"PadA",         "PadB",          "PadX",      "PadY",         "PadBack",
-     "PadGuide",     "PadStart",      "PadLeftStick", "PadRightStick", "PadLeftShoulder",
-     "PadRightShoulder", "PadDpadUp", "PadDpadDown", "PadDpadLeft", "PadDpadRight"};
+    {"pad:a",          "pad:b",           "pad:x",          "pad:y",
+     "pad:back",       "pad:guide",       "pad:start",      "pad:leftstick",
+     "pad:rightstick", "pad:leftshoulder", "pad:rightshoulder", "pad:dpup",
+     "pad:dpdown",     "pad:dpleft",      "pad:dpright"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(GamepadAxis::Count)> kPadAxisNames = {
-    "PadLeftX", "PadLeftY", "PadRightX", "PadRightY", "PadLeftTrigger", "PadRightTrigger"};
+    "pad:leftx", "pad:lefty", "pad:rightx", "pad:righty", "pad:lefttrigger", "pad:righttrigger"};
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+std::string normalise(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    if (ch == ' ' || ch == '_' || ch == '-') continue;
+    out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+  }
+  return out;
 }
 
 template <class E, size_t N>
 std::optional<E> lookup(const std::array<std::string_view, N>& names, std::string_view name,
                         size_t first = 0) {
+  std::string want = normalise(name);
   for (size_t i = first; i < N; ++i)
-    if (equalsNoCase(names[i], name)) return static_cast<E>(i);
+    if (normalise(names[i]) == want) return static_cast<E>(i);
   return std::nullopt;
 }
 
@@ -53,12 +60,14 @@ std::optional<E> lookup(const std::array<std::string_view, N>& names, std::strin
 std::string_view keyName(Key k) { return kKeyNames[static_cast<size_t>(k)]; }
 
 std::optional<Key> keyFromName(std::string_view name) {
-  // A few spellings people write in config files.
-  if (equalsNoCase(name, "Esc")) return Key::Escape;
-  if (equalsNoCase(name, "Return")) return Key::Enter;
-  if (equalsNoCase(name, "Shift")) return Key::LeftShift;
-  if (equalsNoCase(name, "Ctrl") || equalsNoCase(name, "Control")) return Key::LeftCtrl;
-  if (equalsNoCase(name, "Alt")) return Key::LeftAlt;
+  // Other spellings people write in settings files.
+  std::string n = normalise(name);
+  if (n == "esc") return Key::Escape;
+  if (n == "enter") return Key::Enter;
+  if (n == "shift") return Key::LeftShift;
+  if (n == "ctrl" || n == "control" || n == "leftcontrol") return Key::LeftCtrl;
+  if (n == "rightcontrol") return Key::RightCtrl;
+  if (n == "alt") return Key::LeftAlt;
   return lookup<Key>(kKeyNames, name, 1);
 }
 

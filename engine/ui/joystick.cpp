@@ -5,7 +5,10 @@
 
 #include "engine/core/scene.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/drawer.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/sprites.hpp"
 
 namespace engine::ui {
 
@@ -83,7 +86,28 @@ void Joystick::resetControls() {
   if (Input* in = ctx().services.get<Input>()) in->actions().suppressMoveUntilReleased();
 }
 
-void Joystick::draw(UiDrawer&, const UiNode&, const Color&) const {}
+Vec2 Joystick::baseCenter() const {
+  if (mPointer >= 0) return mCenter;
+  const RectTransform* rt = object().getComponent<RectTransform>();
+  return rt ? rt->screenRect().center() : mCenter;
+}
+
+void Joystick::draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const {
+  float alpha = mPointer >= 0 ? 1.0f : std::clamp(idleAlpha, 0.0f, 1.0f);
+  Color base = color * tint, knob = knobColor * tint;
+  base.a *= alpha;
+  knob.a *= alpha;
+  Vec2 centre = mPointer >= 0 ? mCenter : node.screenRect.center();
+  float radius = baseSize * 0.5f * drawer.scale();
+  float knobRadius = radius * std::clamp(knobSize, 0.0f, 1.0f);
+  static const auto kBase = iconSprite("joystick_base");
+  static const auto kKnob = iconSprite("joystick_knob");
+  const render::Sprite& bs = baseSprite ? *baseSprite : *kBase;
+  const render::Sprite& ks = knobSprite ? *knobSprite : *kKnob;
+  auto square = [&](Vec2 c, float r) { return drawer.toList(Rect{c - Vec2(r), c + Vec2(r)}); };
+  drawer.list().sprite(square(centre, radius), bs, base, false);
+  drawer.list().sprite(square(centre + mKnob, knobRadius), ks, knob, false);
+}
 
 void Joystick::bind(ClassBuilder<Joystick>& b) {
   registerEnum<Mode>("Joystick.Mode", {{"Fixed", 0}, {"Floating", 1}, {"Dynamic", 2}});
@@ -98,6 +122,8 @@ void Joystick::bind(ClassBuilder<Joystick>& b) {
       .field("keyboardInput", &Joystick::keyboardInput)
       .field("idleAlpha", &Joystick::idleAlpha)
       .field("knobColor", &Joystick::knobColor)
+      .field("baseSprite", &Joystick::baseSprite)
+      .field("knobSprite", &Joystick::knobSprite)
       .method("resetControls", &Joystick::resetControls);
 }
 GH_REGISTER_COMPONENT(Joystick);

@@ -18,6 +18,7 @@
 // Threading: main thread only; fingers arrive in frame step 1.
 #pragma once
 
+#include "engine/render/texture.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/pointer.hpp"
 
@@ -37,6 +38,8 @@ class Joystick : public Graphic, public PointerHandler {
   bool keyboardInput = true; // the action layer's move vector stands in without a finger
   float idleAlpha = 0.6f;    // how strongly the stick shows while nobody holds it
   Color knobColor = Color::white();
+  AssetRef<render::Sprite> baseSprite;  // empty: "ui/joystick_base"
+  AssetRef<render::Sprite> knobSprite;  // empty: "ui/joystick_knob"
 
   PointerHandler* pointerHandler() override { return this; }
   void onPointerDown(const PointerEvent& e) override;
@@ -55,9 +58,10 @@ class Joystick : public Graphic, public PointerHandler {
   // As a lift of the finger (see above).
   void resetControls();
 
-  // Where the base's centre and the knob are on the screen, pixels (y up).
-  Vec2 baseCenter() const { return mCenter; }
-  Vec2 knobPosition() const { return mCenter + mKnob; }
+  // Where the base's centre and the knob are on the screen, pixels (y up):
+  // the rect's centre while nobody holds the stick.
+  Vec2 baseCenter() const;
+  Vec2 knobPosition() const { return baseCenter() + mKnob; }
 
   static void bind(ClassBuilder<Joystick>& b);
 

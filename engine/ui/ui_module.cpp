@@ -1,5 +1,10 @@
 #include "engine/ui/ui_module.hpp"
 
+#include "engine/render/render_service.hpp"
+#include "engine/ui/drawer.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/selectable.hpp"
+
 namespace engine::ui {
 
 UiModule::UiModule(Runtime& rt, const UiSettings& settings)
@@ -53,7 +58,47 @@ void UiModule::input(Runtime& rt) {
   in.endEvents(rt.clock().unscaledDeltaTime());
 }
 
-void UiModule::render(Runtime& rt) { mLayout.build(rt.ctx(), *mInput); }
+void UiModule::render(Runtime& rt) {
+  auto* rs = rt.services().get<render::RenderService>();
+  if (rs) {
+    // The renderer knows the drawable; a resize reaches the layout here.
+    Vec2 size = rs->screenSize();
+    Screen s = mInput->screen();
+    if (size.x >= 1 && size.y >= 1 && (size.x != s.width || size.y != s.height)) {
+      s.width = static_cast<int>(size.x);
+      s.height = static_cast<int>(size.y);
+      mInput->setScreen(s);
+    }
+  }
+  mLayout.build(rt.ctx(), *mInput);
+  if (rs) draw(rs->overlay());
+}
+
+void UiModule::draw(render::DrawList2D& list) {
+  UiDrawer drawer(list, mInput->screen().size());
+  std::vector<std::pair<const Graphic*, Color>>& tints = mTints;
+  for (const CanvasLayout& canvas : mLayout.canvases()) {
+    drawer.setScale(canvas.scale);
+    // The looks of the controls, by the graphic each one tints.
+    tints.clear();
+    for (const UiNode& n : canvas.nodes)
+      if (n.selectable && n.selectable->enabled())
+        if (const Graphic* g = n.selectable->tintTarget()) tints.emplace_back(g, n.selectable->stateTint());
+    for (const UiNode& n : canvas.nodes) {
+      if (n.graphicCount == 0 || n.alpha <= 0) continue;
+      const Rect screen{Vec2(0), mInput->screen().size()};
+      drawer.setClip(n.clip == screen ? std::nullopt : std::optional<Rect>(n.clip));
+      for (uint32_t i = 0; i < n.graphicCount; ++i) {
+        const Graphic* g = canvas.graphics[n.firstGraphic + i];
+        Color tint{1, 1, 1, n.alpha};
+        for (const auto& [target, look] : tints)
+          if (target == g) tint = tint * look;
+        g->draw(drawer, n, tint);
+      }
+    }
+  }
+  drawer.setClip(std::nullopt);
+}
 
 UiModule& installUi(Runtime& rt, const UiSettings& settings) {
   auto module = std::make_shared<UiModule>(rt, settings);

@@ -21,7 +21,13 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/router.hpp"
 
+namespace engine::render {
+class DrawList2D;
+}
+
 namespace engine::ui {
+
+class Graphic;
 
 struct UiSettings {
   Screen screen;
@@ -40,6 +46,10 @@ class UiModule : public RuntimeModule {
   void input(Runtime& rt) override;
   void render(Runtime& rt) override;
 
+  // Draws every canvas into `list` as last laid out (render() does, into the
+  // renderer's overlay; tests and tools may draw into their own list).
+  void draw(render::DrawList2D& list);
+
   Input& inputState() { return *mInput; }
   Layout& layout() { return mLayout; }
   PointerRouter& router() { return mRouter; }
@@ -51,6 +61,7 @@ class UiModule : public RuntimeModule {
   Layout mLayout;
   PointerRouter mRouter;
   std::vector<PointerChange> mChanges;
+  std::vector<std::pair<const Graphic*, Color>> mTints;
 };
 
 UiModule& installUi(Runtime& rt, const UiSettings& settings = {});

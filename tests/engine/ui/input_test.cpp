@@ -170,7 +170,7 @@ void PrintTo(const StickCase& c, std::ostream* os) { *os << c.name; }
 
 class GamepadMove : public testing::TestWithParam<StickCase> {};
 
-// Dead zone 0.2 (radial), the rest rescaled: |v| -> (|v| - 0.2) / 0.8.
+// Dead zone 0.15 (radial), the rest rescaled: |v| -> (|v| - 0.15) / 0.85.
 TEST_P(GamepadMove, LeftStickFeedsTheMoveVector) {
   Fixture f;
   f.input().post(InputEvent::gamepadAxisEvent(GamepadAxis::LeftX, GetParam().stick.x));
@@ -182,8 +182,8 @@ TEST_P(GamepadMove, LeftStickFeedsTheMoveVector) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GamepadMove,
-    testing::Values(StickCase{"Resting", {0.1f, -0.1f}, {0, 0}},    // |v| 0.141
-                    StickCase{"HalfForward", {0, 0.6f}, {0, 0.5f}},  // (0.6-0.2)/0.8
+    testing::Values(StickCase{"Resting", {0.1f, -0.1f}, {0, 0}},  // |v| 0.141
+                    StickCase{"HalfForward", {0, 0.6f}, {0, 0.529412f}},  // (0.6-0.15)/0.85
                     StickCase{"FullRight", {1, 0}, {1, 0}},
                     // |v| 1.414 -> 1 along 45 deg after the length clamp.
                     StickCase{"CornerClamped", {1, 1}, {0.707107f, 0.707107f}}),
@@ -200,13 +200,13 @@ TEST(Actions, RightStickLooksAtItsSpeedPerSecond) {
 TEST(Bindings, TableFromTheSettingsFileReplacesAnActionsControls) {
   Bindings b = defaultBindings();
   LogCapture logs;
-  applyBindings(b, {{"sprint", {"LeftAlt", "PadX", "Hyperdrive"}}, {"crouch", {"C"}}},
-                "grinhouse.toml");
+  applyBindings(b, {{"sprint", {"Left Alt", "pad:x", "Hyperdrive"}}, {"crouch", {"C"}}},
+                "grinhouse.toml:31");
   EXPECT_EQ(b.find("sprint")->controls,
             (std::vector<Control>{Control::ofKey(Key::LeftAlt), Control::ofPad(GamepadButton::X)}));
   EXPECT_EQ(b.find("crouch")->controls, (std::vector<Control>{Control::ofKey(Key::C)}));
   EXPECT_TRUE(logs.containsSubstring(
-      "grinhouse.toml: input.bindings.sprint: \"Hyperdrive\" skipped (expected a key"));
+      "grinhouse.toml:31: input.bindings.sprint: \"Hyperdrive\" skipped (expected a key"));
   Actions a(b);
   Input in;
   std::vector<PointerChange> none;
@@ -222,10 +222,13 @@ TEST(Bindings, NamesRoundTripAndAcceptCommonSpellings) {
   for (int k = 1; k < static_cast<int>(Key::Count); ++k)
     EXPECT_EQ(keyFromName(keyName(static_cast<Key>(k))), static_cast<Key>(k));
   EXPECT_EQ(keyFromName("esc"), Key::Escape);
-  EXPECT_EQ(keyFromName("space"), Key::Space);
-  EXPECT_EQ(Control::parse("PadStart"), Control::ofPad(GamepadButton::Start));
-  EXPECT_EQ(Control::parse("MouseRight"), Control::ofMouse(MouseButton::Right));
-  EXPECT_FALSE(Control::parse("Pad"));
+  EXPECT_EQ(keyFromName("LeftShift"), Key::LeftShift);
+  EXPECT_EQ(keyFromName("left_ctrl"), Key::LeftCtrl);
+  EXPECT_EQ(Control::parse("pad:start"), Control::ofPad(GamepadButton::Start));
+  EXPECT_EQ(Control::parse("pad:LeftShoulder"), Control::ofPad(GamepadButton::LeftShoulder));
+  EXPECT_EQ(Control::parse("mouse:right"), Control::ofMouse(MouseButton::Right));
+  EXPECT_FALSE(Control::parse("pad:"));
+  EXPECT_FALSE(Control::parse("Hyper"));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "engine/core/core.hpp"
 #include "engine/ui/canvas.hpp"
-#include "engine/ui/graphic.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -47,9 +46,6 @@ class TouchArea : public engine::Behaviour, public engine::ui::PointerHandler {
     heard.push_back({what, e.pointerId, e.position, e.delta});
   }
 };
-
-// A graphic that draws nothing: a check mark, a tint target.
-class Swatch : public engine::ui::Graphic {};
 
 // Something buttons can call by name.
 class Target : public engine::Behaviour {

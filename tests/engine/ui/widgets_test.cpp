@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
 #include "tests/engine/ui/ui_fixture.hpp"
@@ -139,7 +140,7 @@ TEST(Toggle, TapFlipsItShowsItsGraphicAndPassesTheStateAsAnInt) {
   auto& toggle = s.widget<Toggle>("Toggle", {400, 100}, {200, 200});
   toggle.onValueChanged = {call(s.target.object(), "withInt")};
   SceneObject& mark = s.rect("Mark", {0, 0}, {50, 50}, &toggle.object());
-  auto& check = mark.addComponent<uitest::Swatch>();
+  auto& check = mark.addComponent<Image>();
   toggle.graphic = &check;
   toggle.setIsOn(false, false);
   s.tap(500, 200);
