@@ -11,6 +11,7 @@
 
 #include "engine/app/platform_sdl.hpp"
 #include "engine/app/platform_services.hpp"
+#include "engine/app/sdl_input.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
@@ -19,6 +20,9 @@
 #include "engine/render/render_service.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_writer.hpp"
+#include "engine/services/config.hpp"
+#include "engine/ui/input_config.hpp"
+#include "engine/ui/ui_module.hpp"
 
 namespace engine {
 
@@ -106,6 +110,19 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     rt.addModule(render::NullRenderer::install(
         rt, {static_cast<float>(opts.width), static_cast<float>(opts.height)}));
   }
+  // UI and input: the Input service, pointer routing and the canvases'
+  // drawing; with a window, SDL's events feed it.
+  ui::UiSettings uiSettings;
+  uiSettings.screen.width = opts.width;
+  uiSettings.screen.height = opts.height;
+  uiSettings.forceTouchUi = opts.touchUi;
+  if (const auto* config = rt.services().get<services::Config>()) {
+    uiSettings.bindings = ui::bindingsFromConfig(*config);
+    uiSettings.touchControls = ui::touchControlsFromConfig(*config);
+  }
+  ui::UiModule& uiModule = ui::installUi(rt, uiSettings);
+  if (platform) rt.addModule(SdlInput::attach(*platform, uiModule.inputState()));
+
   // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
   // the silent backend with the same timing.
   audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});

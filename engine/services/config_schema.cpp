@@ -47,6 +47,7 @@ constexpr std::array kSchema{
     ConfigKeySpec{"input.mouse_look_scale", T::Float},
     ConfigKeySpec{"input.gamepad_look_speed", T::Float},
     ConfigKeySpec{"input.gamepad_dead_zone", T::Float},
+    ConfigKeySpec{"input.touch_controls", T::String},
 };
 
 }  // namespace

@@ -29,4 +29,14 @@ Bindings bindingsFromConfig(const services::Config& config) {
   return b;
 }
 
+TouchControls touchControlsFromConfig(const services::Config& config) {
+  std::string v = config.getString("input.touch_controls", "auto");
+  if (v == "auto") return TouchControls::Auto;
+  if (v == "always") return TouchControls::Always;
+  if (v == "never") return TouchControls::Never;
+  warnf("{}: input.touch_controls = \"{}\" refused (expected \"auto\", \"always\" or \"never\")",
+        config.sourceOf("input.touch_controls"), v);
+  return TouchControls::Auto;
+}
+
 }  // namespace engine::ui

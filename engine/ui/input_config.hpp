@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/ui/actions.hpp"
+#include "engine/ui/input.hpp"
 
 namespace engine::services {
 class Config;
@@ -14,5 +15,7 @@ namespace engine::ui {
 // defaultBindings() with what the files set laid over it. A bad name or value
 // is skipped with a warning naming its file and line.
 Bindings bindingsFromConfig(const services::Config& config);
+// input.touch_controls: "auto", "always" or "never" (Auto when unset or bad).
+TouchControls touchControlsFromConfig(const services::Config& config);
 
 }  // namespace engine::ui

@@ -15,6 +15,7 @@ UiModule::UiModule(Runtime& rt, const UiSettings& settings)
   mInput->forceHandheld(settings.forceTouchUi);
   mInput->setTouchControls(settings.touchControls);
   mInput->actions().setBindings(settings.bindings);
+  mRuntimeFocused = rt.focused();
 }
 
 UiModule::~UiModule() {
@@ -32,16 +33,19 @@ void UiModule::input(Runtime& rt) {
   Input& in = *mInput;
   in.beginFrame();
   mLayout.build(rt.ctx(), in);
-  // The runtime's focus is the truth (the platform or a test set it).
-  if (rt.focused() != in.focused()) {
-    in.setFocused(rt.focused(), mChanges);
+  // A focus change of the runtime (the platform window's, or a test's) ends
+  // every press; so does a focus event in the queue, which also keeps a loss
+  // and a regain within one frame apart. Behaviours hear of focus from the
+  // runtime, not from here.
+  if (rt.focused() != mRuntimeFocused) {
+    mRuntimeFocused = rt.focused();
+    in.setFocused(mRuntimeFocused, mChanges);
     routeAll();
   }
   for (const InputEvent& e : in.takeEvents()) {
     if (e.type == InputEvent::Type::Focus) {
       in.setFocused(e.down, mChanges);
       routeAll();
-      rt.setFocus(e.down);  // behaviours hear of it after the presses ended
       continue;
     }
     // With mouse look allowed, a click on no widget captures the pointer and

@@ -62,6 +62,7 @@ class UiModule : public RuntimeModule {
   PointerRouter mRouter;
   std::vector<PointerChange> mChanges;
   std::vector<std::pair<const Graphic*, Color>> mTints;
+  bool mRuntimeFocused = true;
 };
 
 UiModule& installUi(Runtime& rt, const UiSettings& settings = {});

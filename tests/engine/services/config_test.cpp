@@ -61,7 +61,8 @@ TEST(Config, ShippedFileReadsCleanAndSetsEveryDeclaredKey) {
   }
   EXPECT_TRUE(cfg.getBool("ads.test_ads", false));
   EXPECT_EQ(cfg.getInt("ads.ram_range_to_restrict_ads", 0), 1024);
-  EXPECT_EQ(cfg.getStringList("input.bindings.interact"), (std::vector<std::string>{"E", "pad:a"}));
+  EXPECT_EQ(cfg.getStringList("input.bindings.interact"),
+            (std::vector<std::string>{"E", "Space", "mouse:left", "pad:a"}));
   // 7 single links + 3 promoted apps, each a well-formed https address.
   auto links = cfg.linkAddresses();
   EXPECT_EQ(links.size(), 10u);

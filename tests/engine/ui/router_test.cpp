@@ -176,7 +176,7 @@ TEST_P(LosingFocus, ReleasesEverythingAndIgnoresPressesUntilFocusReturns) {
   else
     f.input().post(InputEvent::focus(false));
   f.frame();
-  EXPECT_FALSE(f.t.rt.focused());
+  EXPECT_FALSE(f.input().focused());
   EXPECT_FALSE(f.stick.held());
   EXPECT_EQ(f.stick.Direction(), Vec2(0));
   EXPECT_FALSE(f.button.isPressed());
