@@ -190,12 +190,8 @@ struct SdlInput::State {
           input.post(InputEvent::keyEvent(k, ev.type == SDL_KEYDOWN, ev.key.repeat != 0));
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED:
-        openPad(ev.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        closePad(ev.cdevice.which);
-        break;
+      case SDL_CONTROLLERDEVICEADDED: openPad(ev.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: closePad(ev.cdevice.which); break;
       case SDL_CONTROLLERAXISMOTION:
         if (auto a = padAxisOf(ev.caxis.axis)) {
           float v = ev.caxis.value / 32767.0f;
@@ -211,23 +207,17 @@ struct SdlInput::State {
         break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            input.post(InputEvent::focus(false));
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            input.post(InputEvent::focus(true));
-            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: input.post(InputEvent::focus(false)); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: input.post(InputEvent::focus(true)); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: {
             glm::ivec2 d = platform.drawableSize();
             if (d.x > 0 && d.y > 0) input.post(InputEvent::resize(d.x, d.y));
             break;
           }
-          default:
-            break;
+          default: break;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 };

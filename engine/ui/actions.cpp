@@ -17,12 +17,9 @@ std::optional<Control> Control::parse(std::string_view name) {
 
 std::string Control::name() const {
   switch (kind) {
-    case Kind::Key:
-      return std::string(keyName(key));
-    case Kind::Mouse:
-      return std::string(mouseButtonName(mouse));
-    case Kind::Pad:
-      return std::string(gamepadButtonName(pad));
+    case Kind::Key: return std::string(keyName(key));
+    case Kind::Mouse: return std::string(mouseButtonName(mouse));
+    case Kind::Pad: return std::string(gamepadButtonName(pad));
   }
   return {};
 }
@@ -50,8 +47,8 @@ Bindings defaultBindings() {
       {"move_left", {C::ofKey(K::A), C::ofKey(K::Left), C::ofPad(P::DpadLeft)}},
       {"move_right", {C::ofKey(K::D), C::ofKey(K::Right), C::ofPad(P::DpadRight)}},
       {"sprint", {C::ofKey(K::LeftShift), C::ofPad(P::LeftShoulder)}},
-      {"interact", {C::ofKey(K::E), C::ofKey(K::Space), C::ofMouse(MouseButton::Left),
-                    C::ofPad(P::A)}},
+      {"interact",
+       {C::ofKey(K::E), C::ofKey(K::Space), C::ofMouse(MouseButton::Left), C::ofPad(P::A)}},
       {"drop", {C::ofKey(K::Q), C::ofKey(K::LeftCtrl), C::ofPad(P::B)}},
       {"hide", {C::ofKey(K::F), C::ofPad(P::X)}},
       {"pause", {C::ofKey(K::Escape), C::ofKey(K::P), C::ofPad(P::Start)}},
@@ -68,9 +65,10 @@ void applyBindings(Bindings& base,
       if (auto c = Control::parse(n))
         controls.push_back(*c);
       else
-        warnf("{}: input.bindings.{}: \"{}\" skipped (expected a key such as \"W\" or "
-              "\"Left Shift\", \"mouse:left\", or a gamepad button such as \"pad:a\")",
-              source, action, n);
+        warnf(
+            "{}: input.bindings.{}: \"{}\" skipped (expected a key such as \"W\" or "
+            "\"Left Shift\", \"mouse:left\", or a gamepad button such as \"pad:a\")",
+            source, action, n);
     }
     base.get(action).controls = std::move(controls);
   }
@@ -104,13 +102,11 @@ bool Actions::released(int id) const {
 
 bool Actions::controlHeld(const Control& c, const Input& input) const {
   switch (c.kind) {
-    case Control::Kind::Key:
-      return input.key(c.key);
+    case Control::Kind::Key: return input.key(c.key);
     case Control::Kind::Mouse:
       // An uncaptured mouse is a finger on the widgets, not a game button.
       return input.pointerCaptured() && input.mouseButton(c.mouse);
-    case Control::Kind::Pad:
-      return input.gamepadButton(c.pad);
+    case Control::Kind::Pad: return input.gamepadButton(c.pad);
   }
   return false;
 }
@@ -139,9 +135,9 @@ void Actions::update(const Input& input, float unscaledDt) {
   Vec2 keys(static_cast<float>(held(mRight)) - static_cast<float>(held(mLeft)),
             static_cast<float>(held(mUp)) - static_cast<float>(held(mDown)));
   if (keys != Vec2(0)) keys = glm::normalize(keys);  // a diagonal is no faster
-  Vec2 stick = shapeStick(
-      {input.gamepadAxis(GamepadAxis::LeftX), input.gamepadAxis(GamepadAxis::LeftY)},
-      mBindings.stickDeadZone);
+  Vec2 stick =
+      shapeStick({input.gamepadAxis(GamepadAxis::LeftX), input.gamepadAxis(GamepadAxis::LeftY)},
+                 mBindings.stickDeadZone);
   Vec2 move = keys + stick;
   float len = glm::length(move);
   if (len > 1) move /= len;
@@ -155,9 +151,9 @@ void Actions::update(const Input& input, float unscaledDt) {
 
   Vec2 look(0);
   if (input.pointerCaptured()) look += input.mouseDelta() * mBindings.mouseSensitivity;
-  Vec2 right = shapeStick(
-      {input.gamepadAxis(GamepadAxis::RightX), input.gamepadAxis(GamepadAxis::RightY)},
-      mBindings.stickDeadZone);
+  Vec2 right =
+      shapeStick({input.gamepadAxis(GamepadAxis::RightX), input.gamepadAxis(GamepadAxis::RightY)},
+                 mBindings.stickDeadZone);
   float dt = std::isfinite(unscaledDt) ? std::clamp(unscaledDt, 0.0f, 0.25f) : 0.0f;
   look += right * (mBindings.stickLookSpeed * dt);
   if (mBindings.invertLookY) look.y = -look.y;

@@ -48,9 +48,9 @@ struct Bindings {
   // Named buttons. "move_forward", "move_back", "move_left" and "move_right"
   // also feed the move vector; every other name is a plain button.
   std::vector<ActionBinding> actions;
-  float stickDeadZone = 0.15f;     // radial, of the stick's full throw
-  float mouseSensitivity = 1.0f;   // look pixels per mouse pixel while captured
-  float stickLookSpeed = 900.0f;   // look pixels per second at full right-stick throw
+  float stickDeadZone = 0.15f;    // radial, of the stick's full throw
+  float mouseSensitivity = 1.0f;  // look pixels per mouse pixel while captured
+  float stickLookSpeed = 900.0f;  // look pixels per second at full right-stick throw
   bool invertLookY = false;
 
   const ActionBinding* find(std::string_view action) const;

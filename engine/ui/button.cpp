@@ -34,9 +34,7 @@ void Button::click() {
 }
 
 void Button::bind(ClassBuilder<Button>& b) {
-  b.base<Selectable>()
-      .field("onClick", &Button::onClick)
-      .method("press", &Button::press);
+  b.base<Selectable>().field("onClick", &Button::onClick).method("press", &Button::press);
 }
 GH_REGISTER_COMPONENT(Button);
 

@@ -30,8 +30,7 @@ float Canvas::scaleFor(Vec2 screen, float screenDpi) const {
       return scaleFactor > 0 && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
     case ScaleMode::ConstantPhysicalSize:
       return screenDpi > 0 && std::isfinite(screenDpi) ? screenDpi / 160.0f : 1.0f;
-    case ScaleMode::ScaleWithScreenSize:
-      break;
+    case ScaleMode::ScaleWithScreenSize: break;
   }
   if (!(referenceResolution.x > 0 && referenceResolution.y > 0) || !(screen.x > 0 && screen.y > 0))
     return 1.0f;
@@ -43,9 +42,9 @@ float Canvas::scaleFor(Vec2 screen, float screenDpi) const {
 }
 
 void Canvas::bind(ClassBuilder<Canvas>& b) {
-  registerEnum<ScaleMode>("Canvas.ScaleMode", {{"ConstantPixelSize", 0},
-                                               {"ScaleWithScreenSize", 1},
-                                               {"ConstantPhysicalSize", 2}});
+  registerEnum<ScaleMode>(
+      "Canvas.ScaleMode",
+      {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}});
   b.field("scaleMode", &Canvas::scaleMode)
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
@@ -74,10 +73,9 @@ void RectMask::bind(ClassBuilder<RectMask>&) {}
 GH_REGISTER_COMPONENT(RectMask);
 
 void InputModeVisibility::bind(ClassBuilder<InputModeVisibility>& b) {
-  registerEnum<When>("InputModeVisibility.When", {{"TouchControls", 0},
-                                                  {"NoTouchControls", 1},
-                                                  {"GamepadConnected", 2},
-                                                  {"NoGamepad", 3}});
+  registerEnum<When>(
+      "InputModeVisibility.When",
+      {{"TouchControls", 0}, {"NoTouchControls", 1}, {"GamepadConnected", 2}, {"NoGamepad", 3}});
   b.field("visibleWhen", &InputModeVisibility::visibleWhen);
 }
 GH_REGISTER_COMPONENT(InputModeVisibility);

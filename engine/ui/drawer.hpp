@@ -20,7 +20,9 @@ class UiDrawer {
   UiDrawer& operator=(const UiDrawer&) = delete;
 
   render::DrawList2D& list() { return mList; }
-  render::Rect toList(const Rect& r) const { return {r.min.x, mHeight - r.max.y, r.width(), r.height()}; }
+  render::Rect toList(const Rect& r) const {
+    return {r.min.x, mHeight - r.max.y, r.width(), r.height()};
+  }
   Vec2 toList(Vec2 p) const { return {p.x, mHeight - p.y}; }
 
   // Pixels per canvas unit of the canvas being drawn.

@@ -27,9 +27,7 @@ struct Rect {
   bool empty() const { return !(max.x > min.x && max.y > min.y); }
   // Half-open on the max side, so that two abutting rects never both hold a point.
   bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
-  Rect intersect(const Rect& o) const {
-    return {glm::max(min, o.min), glm::min(max, o.max)};
-  }
+  Rect intersect(const Rect& o) const { return {glm::max(min, o.min), glm::min(max, o.max)}; }
   Rect inset(float by) const { return {min + Vec2(by), max - Vec2(by)}; }
   // Distance between two rects (0 when they touch or overlap).
   float distanceTo(const Rect& o) const {
@@ -42,7 +40,16 @@ struct Rect {
 
 class UiComponent : public Component {
  public:
-  enum class Kind : uint8_t { Rect, Canvas, Group, SafeArea, Mask, Visibility, Graphic, Selectable };
+  enum class Kind : uint8_t {
+    Rect,
+    Canvas,
+    Group,
+    SafeArea,
+    Mask,
+    Visibility,
+    Graphic,
+    Selectable
+  };
   virtual Kind uiKind() const = 0;
   // The pointer callbacks of this component, when it takes pointers.
   virtual PointerHandler* pointerHandler() { return nullptr; }

@@ -25,7 +25,7 @@ class Image : public Graphic {
   // the sweep starts from, 0 bottom, 1 right, 2 top, 3 left.
   int fillOrigin = 0;
   bool fillClockwise = true;
-  bool preserveAspect = false;  // fit the sprite's shape inside the rect
+  bool preserveAspect = false;        // fit the sprite's shape inside the rect
   float pixelsPerUnitMultiplier = 1;  // Sliced: corner size on screen per sprite pixel
 
   void draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const override;

@@ -40,20 +40,17 @@ void Input::forceHandheld(bool on) {
 
 bool Input::touchControlsShown() const {
   switch (mTouchControls) {
-    case TouchControls::Always:
-      return true;
-    case TouchControls::Never:
-      return mForcedHandheld;
-    case TouchControls::Auto:
-      break;
+    case TouchControls::Always: return true;
+    case TouchControls::Never: return mForcedHandheld;
+    case TouchControls::Auto: break;
   }
   return mDevice == DeviceKind::Handheld;
 }
 
 void Input::setScreen(const Screen& s) {
   if (s.width <= 0 || s.height <= 0 || !isFinite(s.dpi) || s.dpi <= 0) {
-    warnf("Input: screen {}x{} at {} dpi refused (expected a positive size and density)",
-          s.width, s.height, s.dpi);
+    warnf("Input: screen {}x{} at {} dpi refused (expected a positive size and density)", s.width,
+          s.height, s.dpi);
     return;
   }
   mScreen = s;
@@ -126,7 +123,8 @@ void Input::fingerDown(int64_t platformId, Vec2 p, bool fromMouse,
     }
   int id = freeFingerId();
   if (id < 0) {
-    if (!mWarnedTooMany) warnf("Input: more than {} fingers down; extra fingers ignored", kMaxFingers);
+    if (!mWarnedTooMany)
+      warnf("Input: more than {} fingers down; extra fingers ignored", kMaxFingers);
     mWarnedTooMany = true;
     return;
   }
@@ -186,12 +184,8 @@ void Input::apply(const InputEvent& e, std::vector<PointerChange>& out) {
       if (out.size() > before) markSeenTouch();
       break;
     }
-    case T::FingerMove:
-      fingerMove(e.id, e.position, out);
-      break;
-    case T::FingerUp:
-      fingerUp(e.id, e.position, false, out);
-      break;
+    case T::FingerMove: fingerMove(e.id, e.position, out); break;
+    case T::FingerUp: fingerUp(e.id, e.position, false, out); break;
     case T::MouseMove:
       if (isFinite(e.position)) mMousePosition = e.position;
       if (isFinite(e.delta)) mMouseDelta += e.delta;
@@ -234,9 +228,7 @@ void Input::apply(const InputEvent& e, std::vector<PointerChange>& out) {
         mAxes.fill(0);
       }
       break;
-    case T::Focus:
-      setFocused(e.down, out);
-      break;
+    case T::Focus: setFocused(e.down, out); break;
     case T::Resize: {
       Screen s = mScreen;
       s.width = static_cast<int>(e.position.x);

@@ -30,12 +30,12 @@ namespace engine::ui {
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-  int fingerId = 0;          // 0..9, stable from down to up
-  Vec2 position{0};          // screen pixels, y up
-  Vec2 deltaPosition{0};     // movement since the previous frame
-  Vec2 startPosition{0};     // where the finger went down
+  int fingerId = 0;       // 0..9, stable from down to up
+  Vec2 position{0};       // screen pixels, y up
+  Vec2 deltaPosition{0};  // movement since the previous frame
+  Vec2 startPosition{0};  // where the finger went down
   TouchPhase phase = TouchPhase::Began;
-  bool fromMouse = false;    // the left mouse button standing in for a finger
+  bool fromMouse = false;  // the left mouse button standing in for a finger
 };
 
 // Handheld: phones and tablets (the touch layout); Desktop: mouse and keyboard.
@@ -77,7 +77,7 @@ class Input {
 
   // Mouse ------------------------------------------------------------------------
   Vec2 mousePosition() const { return mMousePosition; }
-  Vec2 mouseDelta() const { return mMouseDelta; }   // this frame, y up (relative while captured)
+  Vec2 mouseDelta() const { return mMouseDelta; }    // this frame, y up (relative while captured)
   Vec2 mouseScroll() const { return mMouseScroll; }  // wheel steps this frame
   bool mouseButton(MouseButton b) const { return mMouse[idx(b)].held; }
   bool mouseButtonDown(MouseButton b) const { return mMouse[idx(b)].down; }
@@ -156,8 +156,8 @@ class Input {
   void fingerUp(int64_t platformId, Vec2 p, bool cancel, std::vector<PointerChange>& out);
   void markSeenTouch();
 
-  std::vector<Touch> mTouches;    // sorted by finger id
-  std::vector<Finger> mFingers;   // fingers down: platform id -> finger id
+  std::vector<Touch> mTouches;   // sorted by finger id
+  std::vector<Finger> mFingers;  // fingers down: platform id -> finger id
   std::vector<InputEvent> mQueue;
   Vec2 mMousePosition{0}, mMouseDelta{0}, mMouseScroll{0};
   std::array<Button, static_cast<size_t>(MouseButton::Count)> mMouse{};

@@ -11,8 +11,7 @@ namespace {
 float positive(const services::Config& c, std::string_view key, float fallback, float max) {
   double v = c.getFloat(key, fallback);
   if (std::isfinite(v) && v >= 0 && v <= max) return static_cast<float>(v);
-  warnf("{}: {} = {} refused (expected 0 to {}); using {}", c.sourceOf(key), key, v, max,
-        fallback);
+  warnf("{}: {} = {} refused (expected 0 to {}); using {}", c.sourceOf(key), key, v, max, fallback);
   return fallback;
 }
 }  // namespace

@@ -19,12 +19,69 @@ namespace engine::ui {
 // Keyboard keys by their place on a US layout (WASD stays WASD on AZERTY).
 enum class Key : uint8_t {
   Unknown,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  Up, Down, Left, Right,
-  Space, Enter, Escape, Tab, Backspace,
-  LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Up,
+  Down,
+  Left,
+  Right,
+  Space,
+  Enter,
+  Escape,
+  Tab,
+  Backspace,
+  LeftShift,
+  RightShift,
+  LeftCtrl,
+  RightCtrl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
@@ -32,13 +89,25 @@ enum class MouseButton : uint8_t { Left, Right, Middle, Count };
 
 // Gamepad axes: sticks in [-1, 1] with +y up (pushed away from the player),
 // triggers in [0, 1].
-enum class GamepadAxis : uint8_t {
-  LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count
-};
+enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 enum class GamepadButton : uint8_t {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
 };
 
 // Names as the settings file writes them: SDL's key names ("W", "Space",
@@ -56,18 +125,18 @@ std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name);
 
 struct InputEvent {
   enum class Type : uint8_t {
-    FingerDown,      // id: the platform's finger id (any value); position
-    FingerMove,      // id, position
-    FingerUp,        // id, position (a NaN position still lifts it, as a cancel)
-    MouseMove,       // position; delta: relative motion (counts while captured)
-    MouseButton,     // button, down, position
-    MouseWheel,      // delta: wheel steps (+y away from the player)
-    Key,             // key, down, repeat
-    GamepadAxis,     // axis, value
-    GamepadButton,   // gamepadButton, down
-    GamepadConnected,// down: connected (true) or removed (false)
-    Focus,           // down: focus gained (true) or lost (false)
-    Resize,          // position: the new drawable size in pixels (x, y)
+    FingerDown,        // id: the platform's finger id (any value); position
+    FingerMove,        // id, position
+    FingerUp,          // id, position (a NaN position still lifts it, as a cancel)
+    MouseMove,         // position; delta: relative motion (counts while captured)
+    MouseButton,       // button, down, position
+    MouseWheel,        // delta: wheel steps (+y away from the player)
+    Key,               // key, down, repeat
+    GamepadAxis,       // axis, value
+    GamepadButton,     // gamepadButton, down
+    GamepadConnected,  // down: connected (true) or removed (false)
+    Focus,             // down: focus gained (true) or lost (false)
+    Resize,            // position: the new drawable size in pixels (x, y)
   };
 
   Type type = Type::MouseMove;

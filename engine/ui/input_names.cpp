@@ -13,25 +13,36 @@ namespace engine::ui {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "Unknown",    "A",         "B",         "C",         "D",        "E",         "F",
-    "G",          "H",         "I",         "J",         "K",        "L",         "M",
-    "N",          "O",         "P",         "Q",         "R",        "S",         "T",
-    "U",          "V",         "W",         "X",         "Y",        "Z",         "0",
-    "1",          "2",         "3",         "4",         "5",        "6",         "7",
-    "8",          "9",         "Up",        "Down",      "Left",     "Right",     "Space",
-    "Return",     "Escape",    "Tab",       "Backspace", "Left Shift", "Right Shift", "Left Ctrl",
-    "Right Ctrl", "Left Alt",  "Right Alt", "F1",        "F2",       "F3",        "F4",
-    "F5",         "F6",        "F7",        "F8",        "F9",       "F10",       "F11",
+    "Unknown",    "A",        "B",         "C",         "D",          "E",           "F",
+    "G",          "H",        "I",         "J",         "K",          "L",           "M",
+    "N",          "O",        "P",         "Q",         "R",          "S",           "T",
+    "U",          "V",        "W",         "X",         "Y",          "Z",           "0",
+    "1",          "2",        "3",         "4",         "5",          "6",           "7",
+    "8",          "9",        "Up",        "Down",      "Left",       "Right",       "Space",
+    "Return",     "Escape",   "Tab",       "Backspace", "Left Shift", "Right Shift", "Left Ctrl",
+    "Right Ctrl", "Left Alt", "Right Alt", "F1",        "F2",         "F3",          "F4",
+    "F5",         "F6",       "F7",        "F8",        "F9",         "F10",         "F11",
     "F12"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(MouseButton::Count)> kMouseNames = {
     "mouse:left", "mouse:right", "mouse:middle"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(GamepadButton::Count)> kPadButtonNames =
-    {"pad:a",          "pad:b",           "pad:x",          "pad:y",
-     "pad:back",       "pad:guide",       "pad:start",      "pad:leftstick",
-     "pad:rightstick", "pad:leftshoulder", "pad:rightshoulder", "pad:dpup",
-     "pad:dpdown",     "pad:dpleft",      "pad:dpright"};
+    {"pad:a",
+     "pad:b",
+     "pad:x",
+     "pad:y",
+     "pad:back",
+     "pad:guide",
+     "pad:start",
+     "pad:leftstick",
+     "pad:rightstick",
+     "pad:leftshoulder",
+     "pad:rightshoulder",
+     "pad:dpup",
+     "pad:dpdown",
+     "pad:dpleft",
+     "pad:dpright"};
 
 constexpr std::array<std::string_view, static_cast<size_t>(GamepadAxis::Count)> kPadAxisNames = {
     "pad:leftx", "pad:lefty", "pad:rightx", "pad:righty", "pad:lefttrigger", "pad:righttrigger"};

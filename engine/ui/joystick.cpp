@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/scene.hpp"
-#include "engine/ui/input.hpp"
 #include "engine/ui/drawer.hpp"
+#include "engine/ui/input.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/sprites.hpp"
@@ -77,7 +77,8 @@ void Joystick::follow(Vec2 position, const PointerEvent& e) {
 void Joystick::lift() {
   mPointer = -1;
   mInput = mKnob = Vec2(0);
-  if (RectTransform* rt = object().getComponent<RectTransform>()) mCenter = rt->screenRect().center();
+  if (RectTransform* rt = object().getComponent<RectTransform>())
+    mCenter = rt->screenRect().center();
 }
 
 void Joystick::resetControls() {

@@ -31,12 +31,12 @@ class Joystick : public Graphic, public PointerHandler {
 
   Mode mode = Mode::Fixed;
   Axes axes = Axes::Both;
-  float deadZone = 0.1f;     // fraction of the clamp radius
-  float handleRange = 1.0f;  // knob travel, in base radii
-  float baseSize = 300;      // base diameter, canvas units
-  float knobSize = 0.45f;    // knob diameter, fraction of the base
-  bool keyboardInput = true; // the action layer's move vector stands in without a finger
-  float idleAlpha = 0.6f;    // how strongly the stick shows while nobody holds it
+  float deadZone = 0.1f;      // fraction of the clamp radius
+  float handleRange = 1.0f;   // knob travel, in base radii
+  float baseSize = 300;       // base diameter, canvas units
+  float knobSize = 0.45f;     // knob diameter, fraction of the base
+  bool keyboardInput = true;  // the action layer's move vector stands in without a finger
+  float idleAlpha = 0.6f;     // how strongly the stick shows while nobody holds it
   Color knobColor = Color::white();
   AssetRef<render::Sprite> baseSprite;  // empty: "ui/joystick_base"
   AssetRef<render::Sprite> knobSprite;  // empty: "ui/joystick_knob"

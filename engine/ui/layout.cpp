@@ -33,14 +33,10 @@ struct Pending {
 bool visibleFor(InputModeVisibility::When w, const Input& in) {
   using W = InputModeVisibility::When;
   switch (w) {
-    case W::TouchControls:
-      return in.touchControlsShown();
-    case W::NoTouchControls:
-      return !in.touchControlsShown();
-    case W::GamepadConnected:
-      return in.gamepadConnected();
-    case W::NoGamepad:
-      return !in.gamepadConnected();
+    case W::TouchControls: return in.touchControlsShown();
+    case W::NoTouchControls: return !in.touchControlsShown();
+    case W::GamepadConnected: return in.gamepadConnected();
+    case W::NoGamepad: return !in.gamepadConnected();
   }
   return true;
 }
@@ -118,19 +114,16 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
       auto* ui = dynamic_cast<UiComponent*>(c);
       if (!ui) {
         // A game behaviour taking pointers (a touch area).
-        if (auto* h = dynamic_cast<PointerHandler*>(c); h && c->isActiveAndEnabled() && !node.handler) {
+        if (auto* h = dynamic_cast<PointerHandler*>(c);
+            h && c->isActiveAndEnabled() && !node.handler) {
           node.handler = h;
           node.handlerComponent = c;
         }
         continue;
       }
       switch (ui->uiKind()) {
-        case UiComponent::Kind::Rect:
-          rt = static_cast<RectTransform*>(ui);
-          break;
-        case UiComponent::Kind::Canvas:
-          nestedCanvas = !isRoot && ui->enabled();
-          break;
+        case UiComponent::Kind::Rect: rt = static_cast<RectTransform*>(ui); break;
+        case UiComponent::Kind::Canvas: nestedCanvas = !isRoot && ui->enabled(); break;
         case UiComponent::Kind::Group:
           if (ui->enabled()) {
             auto* g = static_cast<CanvasGroup*>(ui);
@@ -142,11 +135,10 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
         case UiComponent::Kind::SafeArea:
           if (ui->enabled()) safe = static_cast<SafeArea*>(ui);
           break;
-        case UiComponent::Kind::Mask:
-          mask = mask || ui->enabled();
-          break;
+        case UiComponent::Kind::Mask: mask = mask || ui->enabled(); break;
         case UiComponent::Kind::Visibility:
-          if (ui->enabled() && !visibleFor(static_cast<InputModeVisibility*>(ui)->visibleWhen, input))
+          if (ui->enabled() &&
+              !visibleFor(static_cast<InputModeVisibility*>(ui)->visibleWhen, input))
             hidden = true;
           break;
         case UiComponent::Kind::Graphic:
@@ -156,9 +148,7 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
             node.raycastTarget = node.raycastTarget || g->raycastTarget;
           }
           break;
-        case UiComponent::Kind::Selectable:
-          node.selectable = static_cast<Selectable*>(ui);
-          break;
+        case UiComponent::Kind::Selectable: node.selectable = static_cast<Selectable*>(ui); break;
       }
       if (PointerHandler* h = ui->pointerHandler(); h && ui->enabled() && !node.handler) {
         node.handler = h;

@@ -37,7 +37,7 @@ struct UiNode {
   bool blocksRaycasts = true;     // every CanvasGroup above allows it
   bool raycastTarget = false;     // a graphic or a handler here takes pointers
   int parent = -1;
-  int handlerNode = -1;           // nearest node (this or above) with a handler
+  int handlerNode = -1;  // nearest node (this or above) with a handler
   Component* handlerComponent = nullptr;
   PointerHandler* handler = nullptr;
   Selectable* selectable = nullptr;

@@ -27,14 +27,14 @@
 namespace engine::ui {
 
 struct PointerEvent {
-  int pointerId = 0;        // the finger id (Input::Touch::fingerId); the mouse is a finger too
-  Vec2 position{0};         // screen pixels, y up
-  Vec2 delta{0};            // movement since this pointer's previous event
-  Vec2 pressPosition{0};    // where it went down
-  Rect rect;                // the handler's rect on the screen
-  float scale = 1;          // pixels per canvas unit of the handler's canvas
-  bool inside = true;       // the position lies in `rect`
-  bool cancelled = false;   // up without a lift: focus lost, or the handler went away
+  int pointerId = 0;       // the finger id (Input::Touch::fingerId); the mouse is a finger too
+  Vec2 position{0};        // screen pixels, y up
+  Vec2 delta{0};           // movement since this pointer's previous event
+  Vec2 pressPosition{0};   // where it went down
+  Rect rect;               // the handler's rect on the screen
+  float scale = 1;         // pixels per canvas unit of the handler's canvas
+  bool inside = true;      // the position lies in `rect`
+  bool cancelled = false;  // up without a lift: focus lost, or the handler went away
 };
 
 class PointerHandler {

@@ -4,9 +4,7 @@ namespace engine::ui {
 
 Vec2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
 
-Vec2 RectTransform::offsetMax() const {
-  return anchoredPosition + sizeDelta * (Vec2(1) - pivot);
-}
+Vec2 RectTransform::offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1) - pivot); }
 
 void RectTransform::setOffsets(Vec2 lo, Vec2 hi) {
   sizeDelta = hi - lo;

@@ -86,18 +86,10 @@ PointerEvent PointerRouter::makeEvent(const Capture& c, Component& comp, int fin
 
 void PointerRouter::route(const PointerChange& change) {
   switch (change.kind) {
-    case PointerChange::Kind::Down:
-      down(change.fingerId, change.position);
-      break;
-    case PointerChange::Kind::Move:
-      move(change.fingerId, change.position);
-      break;
-    case PointerChange::Kind::Up:
-      up(change.fingerId, change.position, false);
-      break;
-    case PointerChange::Kind::Cancel:
-      up(change.fingerId, change.position, true);
-      break;
+    case PointerChange::Kind::Down: down(change.fingerId, change.position); break;
+    case PointerChange::Kind::Move: move(change.fingerId, change.position); break;
+    case PointerChange::Kind::Up: up(change.fingerId, change.position, false); break;
+    case PointerChange::Kind::Cancel: up(change.fingerId, change.position, true); break;
   }
 }
 

@@ -32,7 +32,7 @@ namespace engine::ui {
 class PointerRouter {
  public:
   struct Hit {
-    int canvas = -1, node = -1;         // the topmost node that takes pointers
+    int canvas = -1, node = -1;  // the topmost node that takes pointers
     Component* handlerComponent = nullptr;
     PointerHandler* handler = nullptr;  // null: a plain blocking graphic, or nothing hit
     bool any() const { return node >= 0; }

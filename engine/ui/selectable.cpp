@@ -110,7 +110,8 @@ void Selectable::bind(ClassBuilder<Selectable>& b) {
       .field("targetGraphic", &Selectable::targetGraphic)
       .field("normalColor", &Selectable::normalColor)
       .field("pressedColor", &Selectable::pressedColor)
-      .field("disabledColor", &Selectable::disabledColor);
+      .field("disabledColor", &Selectable::disabledColor)
+      .field("pressedScale", &Selectable::pressedScale);
 }
 GH_REGISTER_COMPONENT(Selectable);
 

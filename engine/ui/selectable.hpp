@@ -35,6 +35,9 @@ class Selectable : public UiComponent, public PointerHandler {
   Color normalColor = Color::white();
   Color pressedColor = Color::rgba(0.72f, 0.72f, 0.72f, 1);
   Color disabledColor = Color::rgba(0.6f, 0.6f, 0.6f, 0.5f);
+  // While pressed the control and everything on it draw this much smaller
+  // about its centre — a look that reads on any colour. Hits are unchanged.
+  float pressedScale = 0.92f;
 
   Kind uiKind() const override { return Kind::Selectable; }
   PointerHandler* pointerHandler() override { return this; }

@@ -77,10 +77,9 @@ void Slider::showValue() {
 }
 
 void Slider::bind(ClassBuilder<Slider>& b) {
-  registerEnum<Direction>("Slider.Direction", {{"LeftToRight", 0},
-                                               {"RightToLeft", 1},
-                                               {"BottomToTop", 2},
-                                               {"TopToBottom", 3}});
+  registerEnum<Direction>(
+      "Slider.Direction",
+      {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
   b.base<Selectable>()
       .field("direction", &Slider::direction)
       .field("minValue", &Slider::minValue)
@@ -89,9 +88,10 @@ void Slider::bind(ClassBuilder<Slider>& b) {
       .field("fillRect", &Slider::fillRect)
       .field("handleRect", &Slider::handleRect)
       .field("onValueChanged", &Slider::onValueChanged)
-      .property("value", [](const Slider& s) { return s.value(); },
-                // Stored as read: minValue and maxValue may come later in the file.
-                [](Slider& s, float v) { s.mValue = v; });
+      .property(
+          "value", [](const Slider& s) { return s.value(); },
+          // Stored as read: minValue and maxValue may come later in the file.
+          [](Slider& s, float v) { s.mValue = v; });
 }
 GH_REGISTER_COMPONENT(Slider);
 

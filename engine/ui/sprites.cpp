@@ -33,8 +33,8 @@ std::shared_ptr<render::Sprite> makeSprite(std::string_view name) {
   tex->setPath("ui/" + std::string(name));
   // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
   Vec4 b = img->border;
-  auto sprite = std::make_shared<render::Sprite>(
-      tex, Vec4(0, 0, img->width, img->height), Vec4(b.x, b.w, b.z, b.y));
+  auto sprite = std::make_shared<render::Sprite>(tex, Vec4(0, 0, img->width, img->height),
+                                                 Vec4(b.x, b.w, b.z, b.y));
   sprite->setPath("ui/" + std::string(name));
   return sprite;
 }

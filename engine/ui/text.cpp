@@ -66,10 +66,15 @@ void Text::draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const {
 }
 
 void Text::bind(ClassBuilder<Text>& b) {
-  registerEnum<Alignment>("Text.Alignment",
-                          {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
-                           {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
-                           {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+  registerEnum<Alignment>("Text.Alignment", {{"UpperLeft", 0},
+                                             {"UpperCenter", 1},
+                                             {"UpperRight", 2},
+                                             {"MiddleLeft", 3},
+                                             {"MiddleCenter", 4},
+                                             {"MiddleRight", 5},
+                                             {"LowerLeft", 6},
+                                             {"LowerCenter", 7},
+                                             {"LowerRight", 8}});
   b.base<Graphic>()
       .field("text", &Text::text)
       .field("font", &Text::font)

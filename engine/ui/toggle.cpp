@@ -29,8 +29,9 @@ void Toggle::pressEnded(const PointerEvent&, bool activated) {
 
 void Toggle::bind(ClassBuilder<Toggle>& b) {
   b.base<Selectable>()
-      .property("isOn", [](const Toggle& t) { return t.isOn; },
-                [](Toggle& t, bool on) { t.setIsOn(on, false); })
+      .property(
+          "isOn", [](const Toggle& t) { return t.isOn; },
+          [](Toggle& t, bool on) { t.setIsOn(on, false); })
       .field("graphic", &Toggle::graphic)
       .field("onValueChanged", &Toggle::onValueChanged);
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_module.hpp"
 
+#include <cmath>
+
 #include "engine/render/render_service.hpp"
 #include "engine/ui/drawer.hpp"
 #include "engine/ui/graphic.hpp"
@@ -8,9 +10,7 @@
 namespace engine::ui {
 
 UiModule::UiModule(Runtime& rt, const UiSettings& settings)
-    : mRuntime(rt),
-      mInput(std::make_shared<Input>()),
-      mRouter(mLayout, rt.ctx(), *mInput) {
+    : mRuntime(rt), mInput(std::make_shared<Input>()), mRouter(mLayout, rt.ctx(), *mInput) {
   mInput->setScreen(settings.screen);
   mInput->forceHandheld(settings.forceTouchUi);
   mInput->setTouchControls(settings.touchControls);
@@ -80,24 +80,39 @@ void UiModule::render(Runtime& rt) {
 
 void UiModule::draw(render::DrawList2D& list) {
   UiDrawer drawer(list, mInput->screen().size());
-  std::vector<std::pair<const Graphic*, Color>>& tints = mTints;
+  const Rect screen{Vec2(0), mInput->screen().size()};
   for (const CanvasLayout& canvas : mLayout.canvases()) {
     drawer.setScale(canvas.scale);
-    // The looks of the controls, by the graphic each one tints.
-    tints.clear();
-    for (const UiNode& n : canvas.nodes)
-      if (n.selectable && n.selectable->enabled())
-        if (const Graphic* g = n.selectable->tintTarget()) tints.emplace_back(g, n.selectable->stateTint());
-    for (const UiNode& n : canvas.nodes) {
+    // The looks of the controls: the tint of the graphic each one drives, and
+    // the shrink of a pressed control's subtree (parents come first).
+    mTints.clear();
+    mPress.assign(canvas.nodes.size(), Press{});
+    for (size_t i = 0; i < canvas.nodes.size(); ++i) {
+      const UiNode& n = canvas.nodes[i];
+      if (n.parent >= 0) mPress[i] = mPress[static_cast<size_t>(n.parent)];
+      if (!n.selectable || !n.selectable->enabled()) continue;
+      if (const Graphic* g = n.selectable->tintTarget())
+        mTints.emplace_back(g, n.selectable->stateTint());
+      float s = n.selectable->pressedScale;
+      if (n.selectable->isPressed() && std::isfinite(s) && s > 0 && s != 1)
+        mPress[i] = {n.screenRect.center(), s};
+    }
+    for (size_t i = 0; i < canvas.nodes.size(); ++i) {
+      const UiNode& n = canvas.nodes[i];
       if (n.graphicCount == 0 || n.alpha <= 0) continue;
-      const Rect screen{Vec2(0), mInput->screen().size()};
       drawer.setClip(n.clip == screen ? std::nullopt : std::optional<Rect>(n.clip));
-      for (uint32_t i = 0; i < n.graphicCount; ++i) {
-        const Graphic* g = canvas.graphics[n.firstGraphic + i];
+      UiNode shown = n;
+      if (mPress[i].scale != 1) {
+        Vec2 c = mPress[i].center;
+        float s = mPress[i].scale;
+        shown.screenRect = {c + (n.screenRect.min - c) * s, c + (n.screenRect.max - c) * s};
+      }
+      for (uint32_t k = 0; k < n.graphicCount; ++k) {
+        const Graphic* g = canvas.graphics[n.firstGraphic + k];
         Color tint{1, 1, 1, n.alpha};
-        for (const auto& [target, look] : tints)
+        for (const auto& [target, look] : mTints)
           if (target == g) tint = tint * look;
-        g->draw(drawer, n, tint);
+        g->draw(drawer, shown, tint);
       }
     }
   }

@@ -61,7 +61,12 @@ class UiModule : public RuntimeModule {
   Layout mLayout;
   PointerRouter mRouter;
   std::vector<PointerChange> mChanges;
+  struct Press {
+    Vec2 center{0};
+    float scale = 1;
+  };
   std::vector<std::pair<const Graphic*, Color>> mTints;
+  std::vector<Press> mPress;
   bool mRuntimeFocused = true;
 };
 

@@ -26,13 +26,13 @@ TEST(InputConfig, ShippedFileGivesTheBuiltInBindings) {
 
 TEST(InputConfig, PlayersFileRebindsAndBadValuesAreRefusedWithTheirPlace) {
   services::Config cfg;
-  ASSERT_TRUE(cfg.mergeString(
-      "[input]\n"
-      "mouse_look_scale = 2.5\n"
-      "gamepad_dead_zone = 3.0\n"
-      "[input.bindings]\n"
-      "sprint = [\"Left Alt\", \"pad:rightshoulder\", \"Warp\"]\n",
-      "player.toml"));
+  ASSERT_TRUE(
+      cfg.mergeString("[input]\n"
+                      "mouse_look_scale = 2.5\n"
+                      "gamepad_dead_zone = 3.0\n"
+                      "[input.bindings]\n"
+                      "sprint = [\"Left Alt\", \"pad:rightshoulder\", \"Warp\"]\n",
+                      "player.toml"));
   LogCapture logs;
   Bindings b = bindingsFromConfig(cfg);
   EXPECT_EQ(b.find("sprint")->controls,

@@ -182,7 +182,7 @@ TEST_P(GamepadMove, LeftStickFeedsTheMoveVector) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GamepadMove,
-    testing::Values(StickCase{"Resting", {0.1f, -0.1f}, {0, 0}},  // |v| 0.141
+    testing::Values(StickCase{"Resting", {0.1f, -0.1f}, {0, 0}},          // |v| 0.141
                     StickCase{"HalfForward", {0, 0.6f}, {0, 0.529412f}},  // (0.6-0.15)/0.85
                     StickCase{"FullRight", {1, 0}, {1, 0}},
                     // |v| 1.414 -> 1 along 45 deg after the length clamp.

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JoystickVector,
     testing::Values(
         VectorCase{"Centre", {0, 0}, {0, 0}, {0, 0}},
-        VectorCase{"InsideDeadZone", {30, 0}, {0, 0}, {30, 0}},            // l 0.15
-        VectorCase{"AtDeadZoneEdge", {0, -40}, {0, 0}, {0, -40}},          // l 0.2
-        VectorCase{"HalfThrow", {0, 120}, {0, 0.5f}, {0, 120}},            // (0.6-0.2)/0.8
-        VectorCase{"FullThrowLeft", {-200, 0}, {-1, 0}, {-200, 0}},        // l 1
-        VectorCase{"ClampedBeyondRim", {400, 0}, {1, 0}, {200, 0}},        // l 2 -> 1
+        VectorCase{"InsideDeadZone", {30, 0}, {0, 0}, {30, 0}},      // l 0.15
+        VectorCase{"AtDeadZoneEdge", {0, -40}, {0, 0}, {0, -40}},    // l 0.2
+        VectorCase{"HalfThrow", {0, 120}, {0, 0.5f}, {0, 120}},      // (0.6-0.2)/0.8
+        VectorCase{"FullThrowLeft", {-200, 0}, {-1, 0}, {-200, 0}},  // l 1
+        VectorCase{"ClampedBeyondRim", {400, 0}, {1, 0}, {200, 0}},  // l 2 -> 1
         // l 0.70711 -> (0.70711-0.2)/0.8 = 0.63388 along 45 deg: 0.44822 each.
         VectorCase{"Diagonal", {100, 100}, {0.448223f, 0.448223f}, {100, 100}},
         // l 2.1213 -> clamped to 1 along 45 deg: 0.70711 each, length 1.

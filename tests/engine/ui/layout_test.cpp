@@ -38,14 +38,29 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RectLayout,
     testing::Values(
         // Pivot at (500,250); 100x50 around it.
-        RectCase{"Centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50},
+        RectCase{"Centred",
+                 {.5f, .5f},
+                 {.5f, .5f},
+                 {.5f, .5f},
+                 {0, 0},
+                 {100, 50},
                  {{450, 225}, {550, 275}}},
         // Pivot (top-right) at (1000-20, 500-10).
-        RectCase{"TopRightCorner", {1, 1}, {1, 1}, {1, 1}, {-20, -10}, {100, 50},
+        RectCase{"TopRightCorner",
+                 {1, 1},
+                 {1, 1},
+                 {1, 1},
+                 {-20, -10},
+                 {100, 50},
                  {{880, 440}, {980, 490}}},
         // Span the parent; left 10, bottom 20, right 30, top 40 margins:
         // sizeDelta (-40,-60), position (-10,-10) with a centred pivot.
-        RectCase{"StretchWithMargins", {0, 0}, {1, 1}, {.5f, .5f}, {-10, -10}, {-40, -60},
+        RectCase{"StretchWithMargins",
+                 {0, 0},
+                 {1, 1},
+                 {.5f, .5f},
+                 {-10, -10},
+                 {-40, -60},
                  {{10, 20}, {970, 460}}},
         // Bottom bar: width follows the parent, 80 tall.
         RectCase{"BottomBar", {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {0, 80}, {{0, 0}, {1000, 80}}}),

@@ -54,8 +54,7 @@ TEST_P(ButtonBinding, TapCallsTheMethodByNameWithItsArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ButtonBinding,
-    testing::Values(BindingCase{"plain", {}, "plain"},
-                    BindingCase{"withInt", int64_t{3}, "int 3"},
+    testing::Values(BindingCase{"plain", {}, "plain"}, BindingCase{"withInt", int64_t{3}, "int 3"},
                     BindingCase{"withInt", int64_t{-2}, "int -2"},
                     BindingCase{"withString", std::string("Panels/Shop"), "string Panels/Shop"}),
     [](const auto& info) { return std::string(info.param.method) + std::to_string(info.index); });
@@ -131,8 +130,8 @@ TEST(Button, RunsEveryBindingInOrderThenTheListeners) {
   s.tap();
   s.button.removeListener(id);
   s.tap();
-  EXPECT_THAT(s.target.calls, ElementsAre("plain", "string sound", "listener", "plain",
-                                          "string sound"));
+  EXPECT_THAT(s.target.calls,
+              ElementsAre("plain", "string sound", "listener", "plain", "string sound"));
 }
 
 TEST(Toggle, TapFlipsItShowsItsGraphicAndPassesTheStateAsAnInt) {
@@ -160,7 +159,8 @@ TEST(Slider, PressAndDragSetTheValueAndDriveFillAndHandle) {
   slider.wholeNumbers = true;
   slider.onValueChanged = {call(s.target.object(), "withInt"), call(s.target.object(), "plain")};
   auto& fill = *s.rect("Fill", {0, 0}, {0, 0}, &slider.object()).getComponent<RectTransform>();
-  auto& handle = *s.rect("Handle", {0, 0}, {40, 40}, &slider.object()).getComponent<RectTransform>();
+  auto& handle =
+      *s.rect("Handle", {0, 0}, {40, 40}, &slider.object()).getComponent<RectTransform>();
   slider.fillRect = &fill;
   slider.handleRect = &handle;
   s.down(1, 700, 550);  // 300 of 1000 px: 3
