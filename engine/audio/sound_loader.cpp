@@ -1,0 +1,204 @@
+#include "engine/audio/sound_loader.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/audio/synth/synth.hpp"
+#include "engine/audio/wav.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine::audio {
+
+namespace {
+
+constexpr size_t kMaxDescriptionBytes = 1 << 20;  // a description is a page of text, not a megabyte
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Cache -------------------------------------------------------------------------
+
+std::mutex gCacheMutex;
+bool gCacheDirSet = false;
+std::string gCacheDir;
+
+std::string defaultCacheDir() {
+  namespace fs = std::filesystem;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x)
+    return (fs::path(x) / "grinhouse" / "sounds").string();
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return (fs::path(h) / ".cache" / "grinhouse" / "sounds").string();
+  return {};
+}
+
+uint64_t fnv1a(std::string_view text, uint64_t h = 0xcbf29ce484222325ull) {
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+constexpr char kMagic[8] = {'G', 'H', 'S', 'O', 'U', 'N', 'D', '1'};
+
+struct CacheHeader {
+  char magic[8];
+  uint32_t version, channels, rate, takes;
+  uint64_t frames;
+  uint32_t captionBytes, pad;
+};
+
+AssetRef<AudioClip> readCache(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const auto size = static_cast<uint64_t>(in.tellg());
+  in.seekg(0);
+  CacheHeader h{};
+  if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+  const bool sane = std::memcmp(h.magic, kMagic, 8) == 0 && h.version == synth::kRenderVersion &&
+                    (h.channels == 1 || h.channels == 2) && h.rate >= 8000 && h.rate <= 96000 &&
+                    h.takes >= 1 && h.takes <= static_cast<uint32_t>(synth::kMaxTakes) &&
+                    h.frames <= static_cast<uint64_t>(synth::kMaxSoundSeconds * h.rate) + 1 &&
+                    h.captionBytes <= 1000;
+  if (!sane) return nullptr;
+  const uint64_t samples = h.frames * h.channels;
+  if (size != sizeof h + h.captionBytes + samples * h.takes * 2) return nullptr;
+  std::string caption(h.captionBytes, '\0');
+  in.read(caption.data(), h.captionBytes);
+  std::vector<std::vector<int16_t>> takes(h.takes, std::vector<int16_t>(samples));
+  for (auto& t : takes)
+    in.read(reinterpret_cast<char*>(t.data()), static_cast<std::streamsize>(samples * 2));
+  if (!in) return nullptr;
+  auto clip = AudioClip::fromTakes(std::move(takes), static_cast<int>(h.channels),
+                                   static_cast<int>(h.rate));
+  clip->setCaption(std::move(caption));
+  return clip;
+}
+
+void writeCache(const std::string& path, const AudioClip& clip) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  // Written aside and renamed: a reader never sees half a file.
+  const std::string tmp = fmt::format("{}.{}.tmp", path, getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return;  // a read-only cache only costs time
+    CacheHeader h{};
+    std::memcpy(h.magic, kMagic, 8);
+    h.version = synth::kRenderVersion;
+    h.channels = static_cast<uint32_t>(clip.channels());
+    h.rate = static_cast<uint32_t>(clip.sampleRate());
+    h.takes = static_cast<uint32_t>(clip.takeCount());
+    h.frames = clip.frames();
+    h.captionBytes = static_cast<uint32_t>(clip.caption().size());
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(clip.caption().data(), static_cast<std::streamsize>(clip.caption().size()));
+    for (size_t t = 0; t < clip.takeCount(); ++t)
+      out.write(reinterpret_cast<const char*>(clip.samples(t).data()),
+                static_cast<std::streamsize>(clip.samples(t).size_bytes()));
+    if (!out) {
+      out.close();
+      fs::remove(tmp, ec);
+      return;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+// The asset loader --------------------------------------------------------------
+
+AssetLoad loadAsset(std::string_view path) {
+  AssetLibrary& lib = AssetLibrary::instance();
+  std::string full = lib.resolve(path);
+  if (full.empty())
+    return {nullptr,
+            "sound \"" + std::string(path) + "\": expected a path inside the asset folder"};
+  if (!endsWith(full, ".toml") && !endsWith(full, ".wav")) {
+    if (std::filesystem::exists(full + ".toml"))
+      full += ".toml";
+    else if (std::filesystem::exists(full + ".wav"))
+      full += ".wav";
+  }
+  std::string error;
+  AssetRef<AudioClip> clip = loadSoundFile(full, error);
+  if (!clip) return {nullptr, error};
+  return {clip, {}};
+}
+
+const bool kRegistered = [] {
+  AssetLibrary::instance().registerLoader(std::string(AudioClip::kKind), loadAsset);
+  return true;
+}();
+
+}  // namespace
+
+void setSoundCacheDir(std::string dir) {
+  std::lock_guard lock(gCacheMutex);
+  gCacheDir = std::move(dir);
+  gCacheDirSet = true;
+}
+
+std::string soundCacheDir() {
+  std::lock_guard lock(gCacheMutex);
+  if (!gCacheDirSet) {
+    gCacheDir = defaultCacheDir();
+    gCacheDirSet = true;
+  }
+  return gCacheDir;
+}
+
+AssetRef<AudioClip> soundFromDescription(std::string_view toml, std::string_view name,
+                                         std::string& error) {
+  synth::SoundDescription d;
+  if (!synth::parseSoundDescription(toml, name, d, error)) return nullptr;
+  const std::string dir = soundCacheDir();
+  std::string cached;
+  if (!dir.empty()) {
+    const uint64_t key = fnv1a(toml, fnv1a(fmt::format("v{}", synth::kRenderVersion)));
+    cached = (std::filesystem::path(dir) / fmt::format("{:016x}.pcm", key)).string();
+    if (AssetRef<AudioClip> clip = readCache(cached)) return clip;
+  }
+  synth::RenderedSound r = synth::render(d);
+  auto clip = AudioClip::fromTakes(std::move(r.takes), r.channels, r.sampleRate);
+  clip->setCaption(d.caption);
+  if (!cached.empty()) writeCache(cached, *clip);
+  return clip;
+}
+
+AssetRef<AudioClip> loadSoundFile(const std::string& path, std::string& error) {
+  (void)kRegistered;
+  if (endsWith(path, ".wav")) {
+    WavData w;
+    if (!readWavFile(path, w, error)) {
+      error = path + ": " + error;
+      return nullptr;
+    }
+    return AudioClip::fromSamples(std::move(w.samples), w.channels, w.sampleRate);
+  }
+  if (!endsWith(path, ".toml")) {
+    error = path + ": expected a sound description (.toml) or a WAV file (.wav)";
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file";
+    return nullptr;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (text.str().size() > kMaxDescriptionBytes) {
+    error = path + ": expected a description of at most 1 MiB";
+    return nullptr;
+  }
+  return soundFromDescription(text.str(), path, error);
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,114 @@
+// The game's sounds: every description under assets/sounds loads through the
+// asset library, renders to what it says, and can be captioned. Loading
+// through the disk cache gives the same clip, and a damaged cache file is
+// rendered again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/sound_loader.hpp"
+#include "engine/audio/synth/sound_description.hpp"
+#include "tests/support/test_world.hpp"
+
+namespace {
+
+using namespace engine;
+using namespace engine::audio;
+namespace fs = std::filesystem;
+
+class SoundAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+    AssetLibrary::instance().clearCache();
+    setSoundCacheDir("");
+  }
+  void TearDown() override { AssetLibrary::instance().clearCache(); }
+};
+
+TEST_F(SoundAssets, EveryDescriptionLoadsAndIsAudible) {
+  const fs::path dir = fs::path(testsupport::projectRoot()) / "assets" / "sounds";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".toml") continue;
+    ++count;
+    const std::string name = "sounds/" + entry.path().stem().string();
+    SCOPED_TRACE(name);
+    AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, name);
+    ASSERT_TRUE(load.asset) << load.error;
+    auto clip = std::dynamic_pointer_cast<AudioClip>(load.asset);
+    ASSERT_TRUE(clip);
+
+    std::ifstream in(entry.path());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    synth::SoundDescription d;
+    std::string error;
+    ASSERT_TRUE(synth::parseSoundDescription(text, name, d, error)) << error;
+    EXPECT_EQ(clip->frames(), static_cast<size_t>(std::ceil(d.length * d.sampleRate)));
+    EXPECT_EQ(clip->takeCount(), static_cast<size_t>(d.takes));
+    // Normalised to its peak: the loudest take reaches it.
+    int peak = 0;
+    for (size_t t = 0; t < clip->takeCount(); ++t)
+      for (int16_t s : clip->samples(t)) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_NEAR(peak, 32767 * std::pow(10.0, d.peakDb / 20), 40);
+    // Sounds of the world say what they are; interface sounds need no caption.
+    const bool interface =
+        name.find("/ui_") != std::string::npos || name == "sounds/level_complete";
+    EXPECT_EQ(clip->caption().empty(), interface) << "caption \"" << clip->caption() << "\"";
+  }
+  EXPECT_GE(count, 30);
+}
+
+TEST_F(SoundAssets, NamesOutsideTheAssetFolderAreRefused) {
+  AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, "../CMakeLists.txt");
+  EXPECT_FALSE(load.asset);
+  EXPECT_NE(load.error.find("expected a path inside the asset folder"), std::string::npos)
+      << load.error;
+  load = AssetLibrary::instance().load(AudioClip::kKind, "sounds/no_such_sound");
+  EXPECT_FALSE(load.asset);
+  EXPECT_NE(load.error.find("sounds/no_such_sound"), std::string::npos) << load.error;
+}
+
+TEST_F(SoundAssets, DiskCacheGivesTheSameClipAndSurvivesDamage) {
+  testsupport::TempDir tmp;
+  setSoundCacheDir(tmp.path());
+  const std::string toml =
+      "caption = \"[hum]\"\nlength = 0.2\ntakes = 2\n[[layer]]\nwave = \"saw\"\nfreq = 220\n";
+  std::string error;
+  auto first = soundFromDescription(toml, "hum.toml", error);
+  ASSERT_TRUE(first) << error;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(tmp.path())) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u) << "one cache file, no temporary left";
+
+  auto cached = soundFromDescription(toml, "hum.toml", error);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->caption(), "[hum]");
+  ASSERT_EQ(cached->takeCount(), 2u);
+  for (size_t t = 0; t < 2; ++t)
+    EXPECT_TRUE(
+        std::equal(first->samples(t).begin(), first->samples(t).end(), cached->samples(t).begin()));
+
+  fs::resize_file(files[0], fs::file_size(files[0]) / 2);  // damaged: read short
+  auto again = soundFromDescription(toml, "hum.toml", error);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->frames(), first->frames());
+  // A 40-byte header, the caption, two takes of 16-bit samples.
+  EXPECT_EQ(fs::file_size(files[0]), 40 + 5 + 2 * 2 * first->frames()) << "written again whole";
+  setSoundCacheDir("");
+}
+
+TEST_F(SoundAssets, WavFilesLoadThroughTheLibraryToo) {
+  testsupport::TempDir tmp;
+  AssetLibrary::instance().setRoot(tmp.path());
+  fs::create_directories(tmp.path() + "/sounds");
+  std::ofstream(tmp.path() + "/sounds/bad.wav") << "not a wav";
+  AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, "sounds/bad.wav");
+  EXPECT_FALSE(load.asset);
+  EXPECT_NE(load.error.find("bad.wav: expected a RIFF/WAVE file"), std::string::npos) << load.error;
+}
+
+}  // namespace
