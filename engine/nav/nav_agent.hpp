@@ -36,10 +36,10 @@ class NavAgent : public Component {
   float speed = 3.5f;           // top speed, m/s
   float acceleration = 8.0f;    // m/s², speeding up and braking
   float angularSpeed = 120.0f;  // degrees per second of turning toward the motion
-  float stoppingDistance = 0;   // the agent stops this far from the destination (along the path)
-  bool autoBraking = true;  // brake so as to stop at the stopping distance (else stop dead there)
-  bool isStopped = false;   // brakes to a standstill and holds; the path is kept
-  float radius = 0.5f;      // for spacing from other agents (walls: the bake's agentRadius)
+  float stoppingDistance = 0;   // the agent stops just inside this distance (along the path)
+  bool autoBraking = true;      // brake to come to rest there (else run, then stop dead)
+  bool isStopped = false;       // brakes to a standstill and holds; the path is kept
+  float radius = 0.5f;          // for spacing from other agents (walls: the bake's agentRadius)
   float height = 2.0f;
   float baseOffset = 0;  // the object's origin stands this high above the mesh
 

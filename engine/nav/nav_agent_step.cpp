@@ -26,6 +26,9 @@ constexpr float kStuckBucketSeconds = 0.25f;
 constexpr float kStuckProgressShare = 0.1f;
 // Below this speed an agent does not turn (no spinning on the spot).
 constexpr float kTurnMinSpeed = 0.1f;
+// Braking aims this far inside the stopping distance, so an agent at rest is
+// strictly closer than the stopping distance (what arrival checks ask).
+constexpr float kArrivalMargin = 0.05f;
 
 bool isPending(unsigned char targetState) {
   return targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -74,7 +77,7 @@ void NavWorld::lateStep(float dt, float /*unscaledDt*/) {
 
     // Top speed this step: braking toward the stopping distance, or standing.
     float cap = a->speed;
-    const float left = a->mRemaining - a->stoppingDistance;
+    const float left = a->mRemaining - std::max(0.0f, a->stoppingDistance - kArrivalMargin);
     if (!a->mHasDestination || a->isStopped) {
       cap = 0;
     } else if (!a->mPending) {

@@ -2,6 +2,7 @@
 // code, being held back, time scale 0, bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/debug_draw.hpp"
@@ -82,10 +83,16 @@ TEST_P(NavAgentArrival, StopsWithinTheStoppingDistanceOfTheDestination) {
                 t, [&] { return settled(a); }, 10.0),
             0);
   const float left = flatDistance(a.transform().position(), goal);
-  // Braking aims at the stopping distance; stopping dead overshoots by at
-  // most one frame at top speed, 3.5 / 60 = 0.06 m.
-  EXPECT_LE(left, c.stoppingDistance + 0.02f);
-  EXPECT_GE(left, c.stoppingDistance - 0.07f);
+  // Braking aims 5 cm inside the stopping distance, so the agent at rest is
+  // strictly closer than it; the last frames miss that aim by at most one
+  // frame at top speed (3.5 / 60 = 0.06 m). With no stopping distance the
+  // crowd stops within 1 cm of the end (it drops closer corners).
+  const float aim = std::max(0.0f, c.stoppingDistance - 0.05f);
+  if (c.stoppingDistance > 0) {
+    EXPECT_LT(left, c.stoppingDistance);
+  }
+  EXPECT_LE(left, aim + 0.011f);
+  EXPECT_GE(left, aim - 0.06f);
   EXPECT_NEAR(a.remainingDistance(), left, 0.01f);
   EXPECT_EQ(a.stuckCount(), 0);
 }
