@@ -10,6 +10,7 @@
 #include "engine/core/debug_draw.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/gl_renderer.hpp"
+#include "engine/services/ads.hpp"
 
 namespace engine {
 
@@ -152,6 +153,13 @@ void Platform::syncSize() {
                                  : Vec2(static_cast<float>(d.x), static_cast<float>(d.y)));
 }
 
+namespace {
+// The ad service hears of the app going to the background and back (app-open ads).
+void notifyAppState(Runtime& rt, services::AppState state) {
+  if (auto* ads = rt.services().get<services::AdService>()) ads->notifyAppState(state);
+}
+}  // namespace
+
 void Platform::handle(Runtime& rt, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: rt.requestQuit(0); break;
@@ -171,10 +179,20 @@ void Platform::handle(Runtime& rt, const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_HIDDEN: syncSize(); break;
+        case SDL_WINDOWEVENT_HIDDEN: {
+          const bool wasMinimised = mMinimised;
+          syncSize();
+          // A minimised or hidden window is the desktop's "app in the background".
+          if (wasMinimised != mMinimised)
+            notifyAppState(
+                rt, mMinimised ? services::AppState::Background : services::AppState::Foreground);
+          break;
+        }
         default: break;
       }
       break;
+    case SDL_APP_WILLENTERBACKGROUND: notifyAppState(rt, services::AppState::Background); break;
+    case SDL_APP_DIDENTERFOREGROUND: notifyAppState(rt, services::AppState::Foreground); break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       switch (e.key.keysym.sym) {
