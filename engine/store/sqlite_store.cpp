@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,15 +55,34 @@ std::vector<StoreEntry> readAll(Statement& st) {
   return out;
 }
 
-// Whatever can still be read from `path` without writing anything.
+// `path` as an SQLite file: URI (RFC 3986: everything but unreserved
+// characters and '/' percent-encoded).
+std::string fileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    uri += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+  }
+  return uri + "?" + query;
+}
+
+// Whatever can still be read from `path` without writing anything. A WAL
+// database wants to write its index file even to read; in a read-only
+// folder it is opened as immutable (after a clean close it has no log to
+// miss).
 std::vector<StoreEntry> readWhatWeCan(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return {};
-  Db db;
-  if (db.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) return {};
-  Statement st;
-  if (st.prepare(db, kSelectAll) != SQLITE_OK) return {};
-  return readAll(st);
+  for (bool immutable : {false, true}) {
+    Db db;
+    int rc = immutable
+                 ? db.open(fileUri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                 : db.open(path, SQLITE_OPEN_READONLY);
+    Statement st;
+    if (rc != SQLITE_OK || st.prepare(db, kSelectAll) != SQLITE_OK) continue;
+    return readAll(st);
+  }
+  return {};
 }
 
 std::string fileTimeUtc(const std::string& path) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -271,14 +272,36 @@ TEST_F(SqliteStore, AFolderInAFileSystemThatRefusesWritesGivesAnInMemoryStore) {
 }
 
 TEST_F(SqliteStore, AReadOnlyFolderKeepsTheStoredValuesReadableInMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   open()->setInt("LevelNo", 4);
   chmod(dir.path().c_str(), 0555);
-  auto s = open();
+  // Root writes into read-only folders; the check runs as "nobody" then, in
+  // a child process, and reports through its exit code.
+  auto check = [&]() -> int {
+    auto s = open();
+    if (s->status().mode != StoreMode::InMemory) return 1;
+    if (s->status().reason.find("is read-only") == std::string::npos) return 2;
+    if (s->getInt("LevelNo") != 4) return 3;
+    s->setInt("LevelNo", 5);
+    return s->getInt("LevelNo") == 5 ? 0 : 4;
+  };
+  int result;
+  if (geteuid() == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      // 65534: the "nobody" user and group of Debian.
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+      _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result = WIFEXITED(status) ? WEXITSTATUS(status) : 20;
+  } else {
+    result = check();
+  }
   chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(s->status().mode, StoreMode::InMemory);
-  EXPECT_NE(s->status().reason.find("is read-only"), std::string::npos);
-  EXPECT_EQ(s->getInt("LevelNo"), 4);
+  EXPECT_EQ(result, 0) << "1: not in memory, 2: no reason, 3: value not read, 4: write lost, "
+                          "10: cannot become nobody";
+  EXPECT_EQ(open()->getInt("LevelNo"), 4) << "the file was not touched";
 }
 
 TEST_F(SqliteStore, AFileOfANewerVersionIsLeftUntouched) {
