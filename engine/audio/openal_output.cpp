@@ -45,6 +45,11 @@ class OpenAlOutput final : public AudioOutput {
     int fade = 0;              // >0: fading out, frames left
     bool held = false;
     bool seen = false;
+    // What the mixer was last told: unchanged values are not sent again
+    // (every call takes the mixer's lock).
+    float gain = -1, pitch = -1, radius = -1;
+    Vec3 position{1e9f};
+    int loop = -1;
   };
   struct Buffers {
     std::weak_ptr<const AudioClip> clip;
@@ -172,27 +177,34 @@ int OpenAlOutput::freeSlot() {
 
 void OpenAlOutput::place(Slot& s, const VoiceFrame& f) {
   const Voice& v = *f.voice;
-  alSourcef(s.source, AL_GAIN, v.gain);
-  alSourcef(s.source, AL_PITCH, f.pitch);
-  alSourcei(s.source, AL_LOOPING, f.loop ? AL_TRUE : AL_FALSE);
+  if (v.gain != s.gain) alSourcef(s.source, AL_GAIN, s.gain = v.gain);
+  if (f.pitch != s.pitch) alSourcef(s.source, AL_PITCH, s.pitch = f.pitch);
+  if (int loop = f.loop ? 1 : 0; loop != s.loop) {
+    s.loop = loop;
+    alSourcei(s.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  }
   const float d = glm::length(v.relative);
-  if (f.spatialBlend <= 0 || d < 1e-4f) {
-    alSource3f(s.source, AL_POSITION, 0, 0, 0);
-    if (mHasRadius) alSourcef(s.source, AL_SOURCE_RADIUS, 0);
-  } else {
+  Vec3 pos(0);
+  float radius = 0;
+  if (f.spatialBlend > 0 && d >= 1e-4f) {
     // Unit distance in the sound's direction; OpenAL is right-handed (-z ahead).
     const Vec3 dir = v.relative / d;
-    alSource3f(s.source, AL_POSITION, dir.x, dir.y, -dir.z);
+    pos = {dir.x, dir.y, -dir.z};
     // A radius as large as the distance spreads the sound all round: the 2D end of the blend.
-    if (mHasRadius) alSourcef(s.source, AL_SOURCE_RADIUS, 1 - f.spatialBlend);
+    radius = 1 - f.spatialBlend;
   }
+  if (pos != s.position) {
+    s.position = pos;
+    alSource3f(s.source, AL_POSITION, pos.x, pos.y, pos.z);
+  }
+  if (mHasRadius && radius != s.radius) alSourcef(s.source, AL_SOURCE_RADIUS, s.radius = radius);
 }
 
 void OpenAlOutput::release(Slot& s) {
   mByVoice.erase(s.voice);
   s.voice = 0;
   s.fade = kFadeFrames;
-  alSourcef(s.source, AL_GAIN, 0);  // OpenAL ramps gain changes: a short fade, no click
+  alSourcef(s.source, AL_GAIN, s.gain = 0);  // OpenAL ramps gain changes: a short fade, no click
 }
 
 void OpenAlOutput::update(std::span<const VoiceFrame> voices, float masterGain) {

@@ -126,6 +126,9 @@ AssetLoad loadAsset(std::string_view path) {
       full += ".toml";
     else if (std::filesystem::exists(full + ".wav"))
       full += ".wav";
+    else
+      return {nullptr, "sound \"" + std::string(path) + "\": no such sound (looked for " +
+                           std::string(path) + ".toml and .wav)"};
   }
   std::string error;
   AssetRef<AudioClip> clip = loadSoundFile(full, error);

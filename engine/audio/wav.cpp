@@ -163,24 +163,23 @@ bool readWavFile(const std::string& path, WavData& out, std::string& error) {
 
 std::vector<uint8_t> encodeWav(std::span<const int16_t> pcm, int channels, int sampleRate) {
   const auto dataBytes = static_cast<uint32_t>(pcm.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  auto put = [&](const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), c, c + n);
+  std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
+  uint8_t* p = out.data();
+  auto tag = [&](const char* t) {
+    std::memcpy(p, t, 4);
+    p += 4;
   };
   auto p16 = [&](uint16_t v) {
-    const uint8_t x[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    put(x, 2);
+    *p++ = static_cast<uint8_t>(v);
+    *p++ = static_cast<uint8_t>(v >> 8);
   };
   auto p32 = [&](uint32_t v) {
-    const uint8_t x[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                          static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    put(x, 4);
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
   };
-  put("RIFF", 4);
+  tag("RIFF");
   p32(36 + dataBytes);
-  put("WAVEfmt ", 8);
+  tag("WAVE");
+  tag("fmt ");
   p32(16);
   p16(kPcm);
   p16(static_cast<uint16_t>(channels));
@@ -188,7 +187,7 @@ std::vector<uint8_t> encodeWav(std::span<const int16_t> pcm, int channels, int s
   p32(static_cast<uint32_t>(sampleRate * channels * 2));
   p16(static_cast<uint16_t>(channels * 2));
   p16(16);
-  put("data", 4);
+  tag("data");
   p32(dataBytes);
   for (int16_t s : pcm) p16(static_cast<uint16_t>(s));
   return out;
