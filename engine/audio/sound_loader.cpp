@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -86,7 +87,8 @@ void writeCache(const std::string& path, const AudioClip& clip) {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   // Written aside and renamed: a reader never sees half a file.
-  const std::string tmp = fmt::format("{}.{}.tmp", path, getpid());
+  const std::string tmp = fmt::format("{}.{}.{}.tmp", path, getpid(),
+                                      std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return;  // a read-only cache only costs time
