@@ -59,6 +59,9 @@ bool NavAgent::setDestination(const Vec3& target) {
   mDestinationRefused = false;
   // The same point again (a chase of a standing target): keep the plan.
   if (mHasDestination && glm::distance(p.position, mDestination) < 1e-3f) return true;
+  // A chase moves the destination a little every frame: stretch the path
+  // rather than plan it anew each time.
+  if (mWorld->slideDestination(*this, p.position)) return true;
   mHasDestination = true;
   mDestination = p.position;
   mStatus = PathStatus::Complete;

@@ -11,9 +11,11 @@
 // object: a small move is followed along the mesh; a jump (or a disabled,
 // moved, enabled agent) snaps to the mesh at the new place and plans again.
 //
-// Stuck: when the agent, free to move, makes less than a tenth of the
-// progress its speed allows along its path for 1.5 s, isStuck() turns true,
-// stuckCount() counts it and the agent plans afresh from where it stands.
+// Stuck: when the agent, free to move and not near its end, makes less than
+// a tenth of the progress its speed and acceleration allow along its path
+// over 1.5 s (its own net motion toward the next corner; turning round for a
+// destination behind it does not count), isStuck() turns true, stuckCount()
+// counts it and the agent plans afresh from where it stands.
 //
 // Threading: main thread only.
 #pragma once
@@ -91,7 +93,6 @@ class NavAgent : public Component {
   std::vector<Vec3> mCorners;
   float mRemaining = 0;
   float mSpeedCap = 0;  // this step's top speed (braking, stopped)
-  bool mArrived = false;
   Vec3 mVelocity{0};
   Vec3 mWritten{0};  // where the agent last put its object
   bool mPlaceLogged = false;
@@ -102,7 +103,10 @@ class NavAgent : public Component {
   std::array<float, kStuckBuckets> mExpected{}, mProgress{};
   int mBucket = 0, mBucketsFilled = 0;
   float mBucketTime = 0;
-  float mLastRemaining = -1;
+  Vec3 mLastPos{0};      // on the mesh, at the end of the last step
+  Vec2 mLastHeading{0};  // toward the next corner then (x, z)
+  bool mHasLastStep = false;
+  float mSlid = 0;  // how far the destination slid since its last plan
   bool mStuck = false;
   int mStuckCount = 0;
   void resetStuckWindow();

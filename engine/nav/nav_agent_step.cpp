@@ -111,10 +111,9 @@ void NavWorld::lateStep(float dt, float /*unscaledDt*/) {
     if (a.mCrowdIndex < 0) continue;
     readBack(a);
     if (a.mCrowdIndex < 0) continue;
-    // The speed the agent could have reached this step, from where it started.
-    const float reachable = std::min(a.mSpeedCap, glm::length(a.mVelocity) + a.acceleration * dt);
+    const Vec3 velocityBefore = a.mVelocity;
     a.mVelocity = vec3(crowd.getAgent(a.mCrowdIndex)->vel);
-    detectStuck(a, dt, reachable);
+    detectStuck(a, dt, velocityBefore);
     writeTransform(a, dt);
   }
 }
@@ -202,23 +201,45 @@ void NavAgent::resetStuckWindow() {
   mBucketTime = 0;
 }
 
-void NavWorld::detectStuck(NavAgent& a, float dt, float reachableSpeed) {
-  // Only an agent that is free to go and has far to go can be stuck; near
-  // the end it slows down on purpose.
-  const float slowZone = a.stoppingDistance + std::max(2.0f * a.radius, 0.3f);
-  const bool trying = a.mHasDestination && !a.mPending && !a.isStopped && reachableSpeed > 0.02f &&
-                      a.mRemaining > slowZone;
-  if (!trying) {
+void NavWorld::detectStuck(NavAgent& a, float dt, const Vec3& velocityBefore) {
+  const Vec3 pos = vec3(mCrowd->crowd->getAgent(a.mCrowdIndex)->npos);
+  // Progress is the agent's own net motion along its path since the last
+  // step (code moving it back counts against it; a target coming closer does not).
+  const bool measured = a.mHasLastStep;
+  const Vec2 heading = a.mLastHeading;
+  const float progress =
+      measured ? glm::dot(Vec2(pos.x - a.mLastPos.x, pos.z - a.mLastPos.z), heading) : 0;
+  a.mLastPos = pos;
+  a.mHasLastStep = a.mCorners.size() >= 2;
+  if (a.mHasLastStep) {
+    const Vec2 ahead(a.mCorners[1].x - a.mCorners[0].x, a.mCorners[1].z - a.mCorners[0].z);
+    const float len = glm::length(ahead);
+    a.mHasLastStep = len > 1e-4f;
+    if (a.mHasLastStep) a.mLastHeading = ahead / len;
+  }
+
+  // Standing by choice is not being stuck.
+  if (!a.mHasDestination || a.isStopped || a.mSpeedCap <= 0.02f) {
     a.resetStuckWindow();
     a.mStuck = false;
-    a.mLastRemaining = a.mRemaining;
     return;
   }
-  const float expected = reachableSpeed * dt;
-  const float progress =
-      a.mLastRemaining >= 0 ? std::max(0.0f, a.mLastRemaining - a.mRemaining) : expected;
-  a.mLastRemaining = a.mRemaining;
-  a.mExpected[static_cast<size_t>(a.mBucket)] += expected;
+  // While a plan is worked out the path may be a stub: wait, keep the window.
+  if (a.mPending || !measured) return;
+  // Near the end the agent slows down on purpose.
+  if (a.mRemaining <= a.stoppingDistance + std::max(2.0f * a.radius, 0.3f)) {
+    a.resetStuckWindow();
+    a.mStuck = false;
+    return;
+  }
+
+  // Still running the other way (a new destination behind it): braking and
+  // turning round is neither progress nor the lack of it.
+  const float along = glm::dot(Vec2(velocityBefore.x, velocityBefore.z), heading);
+  if (along < -0.05f) return;
+  // What its speed and acceleration allowed along the path this step.
+  const float reachable = std::min(a.mSpeedCap, std::max(0.0f, along) + a.acceleration * dt);
+  a.mExpected[static_cast<size_t>(a.mBucket)] += reachable * dt;
   a.mProgress[static_cast<size_t>(a.mBucket)] += progress;
   a.mBucketTime += dt;
   if (a.mBucketTime < kStuckBucketSeconds) return;
@@ -235,14 +256,14 @@ void NavWorld::detectStuck(NavAgent& a, float dt, float reachableSpeed) {
     if (made < kStuckProgressShare * expected) {
       a.mStuck = true;
       ++a.mStuckCount;
-      const Vec3 at = vec3(mCrowd->crowd->getAgent(a.mCrowdIndex)->npos);
       const Vec3 seen = a.transform().position();
       warnf(
           "nav: NavAgent on '{}' is stuck at ({:.2f}, {:.2f}, {:.2f}) ({:.2f} m of {:.2f} m in "
           "1.5 s); planning again",
-          a.object().path(), seen.x, seen.y, seen.z, made, expected);
+          a.object().path(), seen.x, seen.y, seen.z, std::max(0.0f, made), expected);
       // A fresh start: new corridor and boundary from where it stands.
-      place(a, at, true);
+      place(a, pos, true);
+      a.resetStuckWindow();
       return;
     }
     a.mStuck = false;

@@ -2,7 +2,10 @@
 // off the crowd. The per-frame agent step is in nav_agent_step.cpp.
 #include "engine/nav/nav_world.hpp"
 
+#include <DetourCommon.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/debug_draw.hpp"
 #include "engine/core/log.hpp"
@@ -188,6 +191,7 @@ bool NavWorld::place(NavAgent& agent, const Vec3& at, bool logFailure) {
   agent.transform().setPosition(onMesh + Vec3(0, agent.baseOffset, 0));
   agent.mWritten = agent.transform().position();
   agent.mLastPlaceTry = agent.mWritten;
+  agent.mHasLastStep = false;  // a jump is no progress
   if (agent.mHasDestination) plan(agent);
   return true;
 }
@@ -204,9 +208,7 @@ void NavWorld::unplace(NavAgent& agent) {
 void NavWorld::plan(NavAgent& agent) {
   agent.mNeedsPlan = true;
   agent.mPending = true;
-  agent.mArrived = false;
-  agent.mLastRemaining = -1;
-  agent.resetStuckWindow();
+  agent.mSlid = 0;
   if (agent.mCrowdIndex < 0 || !mCrowd) return;
   Vec3 target = agent.mDestination;
   const dtPolyRef ref =
@@ -223,6 +225,36 @@ void NavWorld::plan(NavAgent& agent) {
     return;
   }
   agent.mNeedsPlan = false;
+}
+
+bool NavWorld::slideDestination(NavAgent& agent, const Vec3& target) {
+  // Far moves, or a path not settled yet, get a proper plan.
+  // Past a few metres of sliding the path follows the target's trail more than
+  // the shortest way: plan again then.
+  constexpr float kSlideReach = 1.0f, kSlideTotal = 3.0f;
+  const float step = glm::distance(target, agent.mDestination);
+  if (agent.mCrowdIndex < 0 || !mCrowd || agent.mPending || agent.mNeedsPlan ||
+      !agent.mHasDestination || step > kSlideReach || agent.mSlid + step > kSlideTotal)
+    return false;
+  dtCrowdAgent* ag = mCrowd->crowd->getEditableAgent(agent.mCrowdIndex);
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
+    return false;
+  // Only a path that reached its old end may be stretched to the new one.
+  if (ag->corridor.getLastPoly() != ag->targetRef) return false;
+  NavMesh::Impl& m = mMesh->impl();
+  if (!ag->corridor.moveTargetPosition(fp(target), m.query, &m.filter)) return false;
+  const Vec3 reached = vec3(ag->corridor.getTarget());
+  if (glm::length(Vec2(reached.x - target.x, reached.z - target.z)) > 0.05f ||
+      std::abs(reached.y - target.y) > 0.5f) {
+    // A wall or a drop in between: the stretched corridor is wrong, plan anew.
+    agent.mNeedsPlan = true;
+    return false;
+  }
+  ag->targetRef = ag->corridor.getLastPoly();
+  dtVcopy(ag->targetPos, ag->corridor.getTarget());
+  agent.mDestination = reached;
+  agent.mSlid += step;
+  return true;
 }
 
 // Debug lines ------------------------------------------------------------------

@@ -66,10 +66,13 @@ class NavWorld : public SceneSystem {
   void unplace(NavAgent& agent);
   // Hands the agent's destination to the crowd (a fresh plan from where it stands).
   void plan(NavAgent& agent);
+  // Slides the end of the agent's current path to `target` (a chase: the
+  // target moved a little); false when that cannot be done and a plan is needed.
+  bool slideDestination(NavAgent& agent, const Vec3& target);
   void stepAgent(NavAgent& agent, float dt);
   void syncExternalMove(NavAgent& agent);
   void readBack(NavAgent& agent);
-  void detectStuck(NavAgent& agent, float dt, float reachableSpeed);
+  void detectStuck(NavAgent& agent, float dt, const Vec3& velocityBefore);
   void writeTransform(NavAgent& agent, float dt);
   void rebuildCrowd(int capacity);
 

@@ -278,6 +278,43 @@ TEST(NavAgent, HeldInPlaceReportsStuckAndPlansAgain) {
   EXPECT_LE(flatDistance(a.transform().position(), {6, 0, 0}), 0.02f);
 }
 
+// A target walking along +z at 1 m/s for 4 s, as the player does in a chase.
+Vec3 walker(int frame) { return {6, 0, std::min(4.0f, static_cast<float>(frame * kDt))}; }
+
+TEST(NavAgent, ChasingATargetThatMovesEveryFrameKeepsOnePlanAndCatchesUp) {
+  TestRuntime t;
+  buildOpenFloor(t.scene());
+  NavAgent& a = addAgent(t.scene(), {-6, 0, 0});
+  ASSERT_TRUE(a.setDestination(walker(0)));
+  t.step();
+  int pendingFrames = 0;
+  for (int frame = 1; frame < 360; ++frame) {
+    ASSERT_TRUE(a.setDestination(walker(frame)));
+    pendingFrames += a.pathPending();
+    t.step();
+  }
+  // Each small move stretches the path; after 3 m of stretching (of the 4 m
+  // walked) one fresh plan is made, and it is ready within its frame.
+  EXPECT_EQ(pendingFrames, 1);
+  ASSERT_GT(stepUntil(
+                t, [&] { return settled(a); }, 5.0),
+            0);
+  EXPECT_LE(flatDistance(a.transform().position(), {6, 0, 4}), 0.02f);
+  EXPECT_EQ(a.stuckCount(), 0);
+}
+
+TEST(NavAgent, HeldInPlaceWhileChasingStillReportsStuck) {
+  TestRuntime t;
+  buildOpenFloor(t.scene());
+  NavAgent& a = addAgent(t.scene(), {-6, 0, 0});
+  a.object().addComponent<Holder>().spot = {-6, 0, 0};
+  for (int frame = 0; frame < 120; ++frame) {  // 2 s
+    ASSERT_TRUE(a.setDestination(walker(frame)));
+    t.step();
+  }
+  EXPECT_EQ(a.stuckCount(), 1);
+}
+
 TEST(NavAgent, BrakingForIsStoppedIsNotStuck) {
   TestRuntime t;
   buildOpenFloor(t.scene());
