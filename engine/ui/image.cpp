@@ -5,14 +5,11 @@
 
 #include "engine/ui/drawer.hpp"
 #include "engine/ui/layout.hpp"
+#include "engine/ui/sprites.hpp"
 
 namespace engine::ui {
 
 namespace {
-const render::Sprite& whiteSprite() {
-  static const render::Sprite s(render::Texture::white());
-  return s;
-}
 
 // The largest rect of the sprite's shape centred in `r`.
 render::Rect fitAspect(const render::Rect& r, Vec2 spriteSize) {
@@ -35,12 +32,7 @@ void Image::draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const 
   const render::Sprite* s = sprite ? sprite.get() : nullptr;
   if (s && preserveAspect) r = fitAspect(r, s->size());
   switch (type) {
-    case Type::Simple:
-      if (s)
-        list.sprite(r, *s, c, false);
-      else
-        list.rect(r, c);
-      break;
+    case Type::Simple: list.sprite(r, s ? *s : whiteSprite(), c, false); break;
     case Type::Sliced:
       if (s && s->sliced() && s->texture) {
         const float tw = static_cast<float>(s->texture->width());
@@ -48,10 +40,8 @@ void Image::draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const 
         float k = drawer.scale() * (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1);
         list.nineSlice(r, s->texture, s->uvRect(), s->border * k,
                        {s->border.x / tw, s->border.y / th, s->border.z / tw, s->border.w / th}, c);
-      } else if (s) {
-        list.sprite(r, *s, c, false);
       } else {
-        list.rect(r, c);
+        list.sprite(r, s ? *s : whiteSprite(), c, false);
       }
       break;
     case Type::Filled: {

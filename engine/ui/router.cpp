@@ -131,7 +131,7 @@ void PointerRouter::move(int fingerId, Vec2 p) {
     h = nullptr;
   }
   if (h) {
-    refreshLayout();
+    // A held finger needs no hit test: its handler's rect as laid out will do.
     PointerEvent e = makeEvent(c, *comp, fingerId, p);
     h->onDrag(e);
     mLayout.markDirty();
@@ -150,7 +150,6 @@ void PointerRouter::up(int fingerId, Vec2 p, bool cancelled) {
   c = Capture{};
   if (!h || !h->holds(fingerId)) return;
   h->drop(fingerId);
-  refreshLayout();
   PointerEvent e = makeEvent(ended, *comp, fingerId, p);
   e.cancelled = cancelled || !comp->isActiveAndEnabled();
   h->onPointerUp(e);

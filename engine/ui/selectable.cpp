@@ -62,46 +62,21 @@ void Selectable::cancelPress() {
 
 void Selectable::onDisable() { cancelPress(); }
 
-namespace {
-// Whether the method a binding reaches takes an int.
-bool takesInt(const MethodBinding& b) {
-  SceneObject* o = b.target.get();
-  if (!o) return false;
-  for (const auto& c : o->components()) {
-    if (!b.component.empty() && c->type().name != b.component) continue;
-    if (const MethodInfo* m = c->type().findMethod(b.method)) return m->arg == ArgKind::Int;
-  }
-  return false;
-}
-}  // namespace
-
-void Selectable::invokeBindings(const std::vector<MethodBinding>& calls, std::string_view field,
-                                std::optional<int> value) const {
+void Selectable::invokeBindings(const std::vector<MethodBinding>& calls,
+                                std::string_view field) const {
   // Copied: a call may change this control's bindings.
   const std::vector<MethodBinding> run = calls;
-  for (const MethodBinding& call : run) {
-    std::string err;
-    if (value && call.argument.empty() && takesInt(call)) {
-      MethodBinding withValue = call;
-      withValue.argument = static_cast<int64_t>(*value);
-      err = withValue.invoke();
-    } else {
-      err = call.invoke();
-    }
-    if (!err.empty()) warnf("{} {}: {}: {}", typeName(), object().path(), field, err);
-  }
+  for (const MethodBinding& call : run)
+    if (std::string err = call.invoke(); !err.empty())
+      warnf("{} {}: {}: {}", typeName(), object().path(), field, err);
 }
 
 std::string Selectable::checkBindings(const std::vector<MethodBinding>& calls,
                                       std::string_view field) const {
-  for (const MethodBinding& call : calls) {
-    MethodBinding probe = call;
-    // A control that passes its value fills an empty int argument itself.
-    if (probe.argument.empty() && takesInt(probe)) probe.argument = int64_t{0};
-    if (std::string err = probe.check(); !err.empty())
+  for (const MethodBinding& call : calls)
+    if (std::string err = call.check(); !err.empty())
       return std::string(typeName()) + " " + object().path() + ": " + std::string(field) + ": " +
              err;
-  }
   return "";
 }
 

@@ -11,7 +11,6 @@
 // Threading: main thread only; the callbacks run in frame step 1.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,11 +67,9 @@ class Selectable : public UiComponent, public PointerHandler {
   virtual bool cancelsWhenLeaving() const { return true; }
   void cancelPress();
 
-  // Runs the bindings in order, logging any that fail with this control's
-  // path. `value`: the control's value, given to methods that take an int
-  // when the binding itself has no argument.
-  void invokeBindings(const std::vector<MethodBinding>& calls, std::string_view field,
-                      std::optional<int> value = std::nullopt) const;
+  // Runs the bindings in order, each with its own argument, logging any that
+  // fail with this control's path.
+  void invokeBindings(const std::vector<MethodBinding>& calls, std::string_view field) const;
   // "" or the first binding that cannot be called, with this control's path.
   std::string checkBindings(const std::vector<MethodBinding>& calls, std::string_view field) const;
 

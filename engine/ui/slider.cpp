@@ -37,8 +37,7 @@ void Slider::setValue(float v, bool notify) {
   if (v == mValue) return;
   mValue = v;
   showValue();
-  if (notify)
-    invokeBindings(onValueChanged, "onValueChanged", static_cast<int>(std::lround(mValue)));
+  if (notify) invokeBindings(onValueChanged, "onValueChanged");
 }
 
 float Slider::normalizedValue() const {

@@ -2,8 +2,8 @@
 // along the control. Its look is other objects': `fillRect` stretches from
 // the start to the value (its anchors are driven), `handleRect` sits at the
 // value. With interactable off it is a plain progress bar. onValueChanged
-// calls methods by name — a method taking an int gets the rounded value
-// unless the binding names its own argument.
+// calls methods by name after every change (each with the argument its
+// binding names; the method reads value()).
 #pragma once
 
 #include <string>

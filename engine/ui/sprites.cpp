@@ -1,5 +1,6 @@
 #include "engine/ui/sprites.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +11,9 @@ namespace engine::ui {
 
 namespace {
 
+constexpr int kAtlasWidth = 1024;
+constexpr int kPad = 6;  // clear pixels around each icon: no bleeding at small mip levels
+
 // Large shapes stay sharp on big screens; small symbols need fewer pixels.
 int paintSize(std::string_view name) {
   if (name == "joystick_base" || name == "joystick_knob" || name == "circle") return 256;
@@ -17,26 +21,76 @@ int paintSize(std::string_view name) {
   return 128;
 }
 
-std::shared_ptr<render::Sprite> makeSprite(std::string_view name) {
-  auto img = icons::paint(name, paintSize(name));
-  if (!img) return nullptr;
-  // Icons are painted bottom row first; textures keep the top row first.
-  std::vector<uint8_t> rows(img->rgba.size());
-  const size_t stride = static_cast<size_t>(img->width) * 4;
-  for (int y = 0; y < img->height; ++y)
-    std::copy_n(img->rgba.begin() + static_cast<ptrdiff_t>(y * stride), stride,
-                rows.begin() + static_cast<ptrdiff_t>((img->height - 1 - y) * stride));
-  auto tex = std::make_shared<render::Texture>(img->width, img->height, std::move(rows));
+struct Atlas {
+  std::map<std::string, std::shared_ptr<render::Sprite>, std::less<>> sprites;
+  std::shared_ptr<render::Sprite> white;
+};
+
+// Shelf packing, largest first, into rows of kAtlasWidth.
+Atlas paintAtlas() {
+  struct Item {
+    std::string_view name;
+    IconImage image;
+    int x = 0, y = 0;
+  };
+  std::vector<Item> items;
+  for (std::string_view name : icons::names())
+    items.push_back({name, *icons::paint(name, paintSize(name))});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.image.height > b.image.height; });
+  int x = 0, y = 0, rowHeight = 0;
+  for (Item& it : items) {
+    int w = it.image.width + 2 * kPad, h = it.image.height + 2 * kPad;
+    if (x + w > kAtlasWidth) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    it.x = x + kPad;
+    it.y = y + kPad;
+    x += w;
+    rowHeight = std::max(rowHeight, h);
+  }
+  // The white patch after the last icon row.
+  const int whiteY = y + rowHeight, height = whiteY + 8;
+  std::vector<uint8_t> px(static_cast<size_t>(kAtlasWidth) * height * 4, 0);
+  for (const Item& it : items)
+    for (int row = 0; row < it.image.height; ++row) {
+      // Icons are painted bottom row first; the atlas keeps its top row first.
+      const uint8_t* src =
+          &it.image.rgba[static_cast<size_t>(it.image.height - 1 - row) * it.image.width * 4];
+      uint8_t* dst = &px[(static_cast<size_t>(it.y + row) * kAtlasWidth + it.x) * 4];
+      std::copy_n(src, static_cast<size_t>(it.image.width) * 4, dst);
+    }
+  for (int row = whiteY; row < height; ++row)
+    std::fill_n(&px[static_cast<size_t>(row) * kAtlasWidth * 4], 8 * 4, uint8_t{255});
+
+  auto tex = std::make_shared<render::Texture>(kAtlasWidth, height, std::move(px));
   tex->filter = render::TextureFilter::Linear;
   tex->wrap = render::TextureWrap::Clamp;
   tex->mipmaps = true;
-  tex->setPath("ui/" + std::string(name));
-  // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
-  Vec4 b = img->border;
-  auto sprite = std::make_shared<render::Sprite>(tex, Vec4(0, 0, img->width, img->height),
-                                                 Vec4(b.x, b.w, b.z, b.y));
-  sprite->setPath("ui/" + std::string(name));
-  return sprite;
+  tex->setPath("ui/atlas");
+  Atlas atlas;
+  for (const Item& it : items) {
+    // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
+    Vec4 b = it.image.border;
+    auto s = std::make_shared<render::Sprite>(
+        tex, Vec4(it.x, it.y, it.image.width, it.image.height), Vec4(b.x, b.w, b.z, b.y));
+    s->setPath("ui/" + std::string(it.name));
+    atlas.sprites.emplace(std::string(it.name), std::move(s));
+  }
+  // Its middle, so that filtering never reaches the transparent neighbours.
+  atlas.white = std::make_shared<render::Sprite>(tex, Vec4(2, whiteY + 2, 4, 4));
+  atlas.white->setPath("ui/white");
+  atlas.sprites.emplace("white", atlas.white);
+  return atlas;
+}
+
+const Atlas& atlas() {
+  static std::once_flag once;
+  static Atlas a;
+  std::call_once(once, [] { a = paintAtlas(); });
+  return a;
 }
 
 const bool kProvider = [] {
@@ -48,13 +102,11 @@ const bool kProvider = [] {
 
 std::shared_ptr<render::Sprite> iconSprite(std::string_view name) {
   if (name.starts_with("ui/")) name.remove_prefix(3);
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<render::Sprite>, std::less<>> cache;
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  auto sprite = makeSprite(name);
-  if (sprite) cache.emplace(std::string(name), sprite);
-  return sprite;
+  const Atlas& a = atlas();
+  auto it = a.sprites.find(name);
+  return it == a.sprites.end() ? nullptr : it->second;
 }
+
+const render::Sprite& whiteSprite() { return *atlas().white; }
 
 }  // namespace engine::ui

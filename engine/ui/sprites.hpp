@@ -1,7 +1,9 @@
 // The icons of ui/icons.hpp as sprites, named "ui/<icon>" ("ui/gem",
-// "ui/button") wherever a scene names a sprite. Painted on first use (each
-// once per process) into its own texture, linear filtered with mipmaps;
-// frames ("ui/button", "ui/panel") carry their 9-slice borders.
+// "ui/button") wherever a scene names a sprite, plus "ui/white" for plain
+// rectangles. All live in one atlas texture (linear filtered, with mipmaps),
+// painted once per process on first use, so that a screen of icons, frames
+// and solid panels draws in few calls; frames ("ui/button", "ui/panel") carry
+// their 9-slice borders.
 //
 // Threading: safe from any thread (scene loads resolve sprites on a worker).
 #pragma once
@@ -15,5 +17,7 @@ namespace engine::ui {
 
 // The sprite of an icon name ("gem" or "ui/gem"); null for an unknown name.
 std::shared_ptr<render::Sprite> iconSprite(std::string_view name);
+// A white patch of the atlas: solid rectangles batch with the icons.
+const render::Sprite& whiteSprite();
 
 }  // namespace engine::ui

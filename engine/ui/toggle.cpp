@@ -16,7 +16,7 @@ void Toggle::setIsOn(bool on, bool notify) {
   if (on == isOn) return;
   isOn = on;
   showState();
-  if (notify) invokeBindings(onValueChanged, "onValueChanged", isOn ? 1 : 0);
+  if (notify) invokeBindings(onValueChanged, "onValueChanged");
 }
 
 void Toggle::showState() {

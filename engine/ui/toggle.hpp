@@ -1,6 +1,6 @@
 // Toggle: a tap flips isOn. Its `graphic` (a check mark, a filled knob) is
-// shown while on; onValueChanged calls methods by name — a method taking an
-// int gets 1 or 0 unless the binding names its own argument.
+// shown while on; onValueChanged calls methods by name after every change
+// (each with the argument its binding names; the method reads isOn).
 #pragma once
 
 #include <string>

@@ -74,8 +74,9 @@ void UiModule::render(Runtime& rt) {
       mInput->setScreen(s);
     }
   }
+  if (!rs) return;  // nothing draws: the next input step lays out again
   mLayout.build(rt.ctx(), *mInput);
-  if (rs) draw(rs->overlay());
+  draw(rs->overlay());
 }
 
 void UiModule::draw(render::DrawList2D& list) {
