@@ -1,6 +1,7 @@
 #include "engine/audio/audio_device.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/audio/audio_system.hpp"
@@ -54,6 +55,8 @@ void AudioDevice::useSilent(std::string reason) {
 }
 
 AudioDevice& AudioDevice::install(Runtime& runtime, const AudioDeviceOptions& options) {
+  assert(!runtime.findModule<AudioDevice>() &&
+         "AudioDevice::install: the runtime has its device already; install it once at start-up");
   auto device = std::make_shared<AudioDevice>(options);
   runtime.addModule(device);
   runtime.services().provide<AudioDevice>(device);

@@ -141,8 +141,6 @@ void AudioSource::advance(double realDt, bool gamePaused) {
   std::erase_if(mOneShots, [step](Voice& v) { return !v.advance(step, false); });
 }
 
-void AudioSource::awake() {}
-
 void AudioSource::onEnable() {
   mSystem = &scene().system<AudioSystem>();
   mSystem->add(*this);

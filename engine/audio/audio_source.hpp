@@ -12,6 +12,9 @@
 // an inactive object) is silent: disabling stops it, play() does nothing, and
 // enabling a `playOnAwake` source starts it again.
 //
+// Stereo clips (music) are heard with the source's gain but not panned; give
+// positional sounds mono clips.
+//
 // Main thread only. The scene's AudioSystem advances and places the voices at
 // frame step 6; the AudioDevice mixes them.
 #pragma once
@@ -73,14 +76,14 @@ class AudioSource : public Component {
   // attenuation (0 when stopped or muted). Updated at frame step 6.
   float gain() const { return mMain.active() ? mMain.gain : 0; }
   // Playing but given no mixer channel this frame (too many sounds at once,
-  // or inaudible); it keeps its place and is heard again when a channel frees.
+  // inaudible, or no AudioDevice in the runtime); it keeps its place and is
+  // heard again when a channel frees.
   bool isVirtual() const;
   // One-shots playing now.
   size_t oneShotCount() const { return mOneShots.size(); }
 
   SpatialSettings spatial() const;
 
-  void awake() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

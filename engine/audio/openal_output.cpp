@@ -25,6 +25,9 @@ constexpr int kFadeReserve = 8;   // channels for fading out, beyond the voice b
 constexpr int kFadeFrames = 2;    // frames of a fade before the channel stops
 constexpr int kSweepEvery = 120;  // frames between sweeps of the buffer cache
 
+// OpenAL's current context is global to the process: one output at a time.
+bool gOpen = false;
+
 class OpenAlOutput final : public AudioOutput {
  public:
   OpenAlOutput(ALCdevice* device, ALCcontext* context) : mDevice(device), mContext(context) {}
@@ -124,6 +127,7 @@ OpenAlOutput::~OpenAlOutput() {
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(mContext);
   alcCloseDevice(mDevice);
+  gOpen = false;
 }
 
 void OpenAlOutput::checkError(const char* where) {
@@ -282,6 +286,10 @@ bool OpenAlOutput::connected() {
 }  // namespace
 
 std::unique_ptr<AudioOutput> openOpenAlOutput(int voices, std::string& error) {
+  if (gOpen) {
+    error = "another runtime of this process holds the sound device";
+    return nullptr;
+  }
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     error = "OpenAL Soft could not open the default device (ALSOFT_DRIVERS=null mixes without one)";
@@ -295,8 +303,9 @@ std::unique_ptr<AudioOutput> openOpenAlOutput(int voices, std::string& error) {
     alcCloseDevice(device);
     return nullptr;
   }
+  gOpen = true;
   auto out = std::make_unique<OpenAlOutput>(device, context);
-  if (!out->init(voices, error)) return nullptr;
+  if (!out->init(voices, error)) return nullptr;  // closes the device again
   return out;
 }
 
