@@ -34,13 +34,19 @@ std::string screenshotName() {
 
 }  // namespace
 
-std::shared_ptr<Platform> Platform::open(const Config& config, std::string& error) {
+std::shared_ptr<Platform> Platform::open(const Config& config, std::string& error,
+                                         Failure* failure) {
+  auto failed = [&](Failure f) {
+    if (failure) *failure = f;
+    return std::shared_ptr<Platform>();
+  };
+  if (failure) *failure = Failure::None;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = fmt::format(
         "No window: SDL could not start its video ({}). Run with --headless to play "
         "without a window.",
         SDL_GetError());
-    return nullptr;
+    return failed(Failure::NoVideo);
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   auto p = std::shared_ptr<Platform>(new Platform());
@@ -72,7 +78,7 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
         "a window (or under xvfb-run, or with SDL_VIDEODRIVER=offscreen).",
         driver ? driver : "none", tried);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return nullptr;
+    return failed(Failure::NoGlContext);
   }
   SDL_GL_MakeCurrent(p->mWindow, p->mContext);
   // Vsync on unless asked otherwise; a driver that refuses it runs free.
@@ -91,7 +97,7 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
   if (!p->mRenderer) {
     error = "The renderer cannot start: " + rendererError +
             ". Run with --headless to play without a window.";
-    return nullptr;  // the destructor closes the window
+    return failed(Failure::RendererFailed);  // the destructor closes the window
   }
   p->mGlDescription = p->mRenderer->description();
   logf("Window {}x{} (drawable {}x{}) on \"{}\": {}{}", config.width, config.height, d.x, d.y,

@@ -49,10 +49,16 @@ class Platform final : public RuntimeModule {
     bool resizable = true;
   };
 
+  // Why open() failed: this machine has no window or GL to give (a status:
+  // run headless), or the renderer could not start on the context it got (a
+  // defect: a shader that does not compile).
+  enum class Failure { None, NoVideo, NoGlContext, RendererFailed };
+
   // Opens the window with an OpenGL ES 3.0 context, else desktop GL 3.3 core,
   // and the GL renderer. Null, with `error` naming the video driver, what was
   // tried and SDL's answer, when no context can be had.
-  static std::shared_ptr<Platform> open(const Config& config, std::string& error);
+  static std::shared_ptr<Platform> open(const Config& config, std::string& error,
+                                        Failure* failure = nullptr);
   ~Platform() override;
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;

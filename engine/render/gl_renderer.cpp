@@ -34,7 +34,7 @@ namespace {
 struct SceneUniforms {
   GLint model, viewProj, normalMat, cameraPos, color, ambient, tiling, lit, lightCount, lightPos,
       lightColor, lightDir, fog, snap, shadowLight, shadowMatrix, tex, shadowMap, emission,
-      fogColor;
+      fogColor, dither;
   void find(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
     model = u("uModel"), viewProj = u("uViewProj"), normalMat = u("uNormalMat");
@@ -43,7 +43,7 @@ struct SceneUniforms {
     lightPos = u("uLightPos"), lightColor = u("uLightColor"), lightDir = u("uLightDir");
     fog = u("uFog"), snap = u("uSnap"), shadowLight = u("uShadowLight");
     shadowMatrix = u("uShadowMatrix"), tex = u("uTex"), shadowMap = u("uShadowMap");
-    emission = u("uEmission"), fogColor = u("uFogColor");
+    emission = u("uEmission"), fogColor = u("uFogColor"), dither = u("uDither");
   }
 };
 
@@ -93,8 +93,7 @@ struct GlRenderer::Impl {
   Resources res;
   Target picture;
   ShadowMap shadow;
-  GLuint sceneProg = 0, shadowProg = 0, skyProg = 0, colorProg = 0, presentProg = 0,
-         overlayProg = 0;
+  GLuint sceneProg = 0, shadowProg = 0, skyProg = 0, colorProg = 0, overlayProg = 0;
   SceneUniforms su{};
   GLuint emptyVao = 0;
   StaticBatcher batcher;
@@ -123,10 +122,11 @@ struct GlRenderer::Impl {
   void appendParticles(const ParticleSystem& ps, const CameraView& view);
   void drawShadowMap(const Light& light, Mat4& shadowMatrix);
   void drawSky(const CameraView& view, const RenderSettings* s);
+  // The opaque items, or the blended ones (glass, lines, particles).
   void drawItems(const CameraView& view, const RenderSettings* s, const Mat4& shadowMatrix,
-                 const Light* shadowLight, Vec2 picture);
+                 const Light* shadowLight, Vec2 picture, bool blended);
   void drawDebugLines(const CameraView& view);
-  void present(const RenderSettings* s, int scale);
+  void present(int scale);
   void drawList(const DrawList2D& list);
   void drawStats();
   void writeScreenshot();
@@ -136,9 +136,11 @@ bool GlRenderer::Impl::init(std::string& error) {
   const struct {
     const ShaderSource& src;
     GLuint* out;
-  } programs[] = {{kSceneShader, &sceneProg},     {kShadowShader, &shadowProg},
-                  {kSkyShader, &skyProg},         {kColorShader, &colorProg},
-                  {kPresentShader, &presentProg}, {kOverlayShader, &overlayProg}};
+  } programs[] = {{kSceneShader, &sceneProg},
+                  {kShadowShader, &shadowProg},
+                  {kSkyShader, &skyProg},
+                  {kColorShader, &colorProg},
+                  {kOverlayShader, &overlayProg}};
   for (auto& p : programs) {
     *p.out = buildProgram(p.src, gles, error);
     if (!*p.out) return false;
@@ -163,7 +165,7 @@ void GlRenderer::Impl::release() {
   res.releaseAll();
   picture.release();
   shadow.release();
-  for (GLuint* p : {&sceneProg, &shadowProg, &skyProg, &colorProg, &presentProg, &overlayProg}) {
+  for (GLuint* p : {&sceneProg, &shadowProg, &skyProg, &colorProg, &overlayProg}) {
     if (*p) glDeleteProgram(*p);
     *p = 0;
   }
@@ -272,6 +274,8 @@ void GlRenderer::Impl::buildItems(const CameraView& view) {
     it.material = b.material;
     it.bounds = b.bounds;
     it.pass = passOf(*b.material);
+    it.distance =
+        glm::length(glm::clamp(view.position, b.bounds.min, b.bounds.max) - view.position);
     if (it.mesh) items.push_back(it);
   }
   for (Renderer* r : view.visible) {
@@ -301,17 +305,13 @@ void GlRenderer::Impl::buildItems(const CameraView& view) {
     it.pass = passOf(*it.material);
     items.push_back(it);
   }
-  // Opaque by material (fewer state changes), then blended far to near.
+  // Opaque near to far (a software rasteriser gains most from early depth
+  // rejection), then blended far to near.
   std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
-    if (a.pass == Pass::Opaque) {
-      if (a.material->renderQueue != b.material->renderQueue)
-        return a.material->renderQueue < b.material->renderQueue;
-      return a.material < b.material;
-    }
     if (a.material->renderQueue != b.material->renderQueue)
       return a.material->renderQueue < b.material->renderQueue;
-    return a.distance > b.distance;
+    return a.pass == Pass::Opaque ? a.distance < b.distance : a.distance > b.distance;
   });
   if (!streamIdx.empty())
     Resources::fill(res.scene, streamVerts.data(), streamVerts.size() * sizeof(GpuVertex),
@@ -382,11 +382,13 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
       moon = Vec4(-Vec3(l.dir), 1);
       break;
     }
-  glDisable(GL_DEPTH_TEST);
+  // After the opaque pass, on the far plane: only the pixels nothing covers.
+  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glUseProgram(skyProg);
+  glUniform1i(glGetUniformLocation(skyProg, "uDither"), !s || s->dither ? 1 : 0);
   const Mat4 inv = glm::inverse(view.viewProjection);
   glUniformMatrix4fv(glGetUniformLocation(skyProg, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inv));
@@ -398,13 +400,14 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
   ++stats.triangles;
-  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s,
-                                 const Mat4& shadowMatrix, const Light* shadowLight, Vec2 pic) {
+                                 const Mat4& shadowMatrix, const Light* shadowLight, Vec2 pic,
+                                 bool blended) {
+  const bool dither = !s || s->dither;
   glUseProgram(sceneProg);
   glUniformMatrix4fv(su.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
   glUniform3fv(su.cameraPos, 1, glm::value_ptr(view.position));
@@ -431,9 +434,11 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
   bool first = true;
   Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
   for (const DrawItem& it : items) {
+    if ((it.pass != Pass::Opaque) != blended) continue;
     if (first || it.pass != pass) {
       pass = it.pass;
       first = false;
+      glUniform1i(su.dither, dither && pass != Pass::Additive ? 1 : 0);
       if (pass == Pass::Opaque) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -525,26 +530,18 @@ void GlRenderer::Impl::drawDebugLines(const CameraView& view) {
   ++stats.drawCalls;
 }
 
-void GlRenderer::Impl::present(const RenderSettings* s, int scale) {
+void GlRenderer::Impl::present(int scale) {
+  // Square pixels: each picture pixel becomes scale x scale window pixels,
+  // the picture centred where scale x picture overhangs the window.
+  const int w = picture.width * scale, h = picture.height * scale;
+  const int x0 = (static_cast<int>(drawable.x) - w) / 2,
+            y0 = (static_cast<int>(drawable.y) - h) / 2;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, picture.width, picture.height, x0, y0, x0 + w, y0 + h,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(presentProg);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, picture.color);
-  glUniform1i(glGetUniformLocation(presentProg, "uScene"), 0);
-  glUniform1f(glGetUniformLocation(presentProg, "uScale"), static_cast<float>(scale));
-  // Centre the picture when scale x picture overhangs the window.
-  const float ox = (static_cast<float>(picture.width * scale) - drawable.x) * 0.5f;
-  const float oy = (static_cast<float>(picture.height * scale) - drawable.y) * 0.5f;
-  glUniform2f(glGetUniformLocation(presentProg, "uOffset"), ox, oy);
-  glUniform1i(glGetUniformLocation(presentProg, "uDither"), !s || s->dither ? 1 : 0);
-  glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
-  ++stats.triangles;
 }
 
 void GlRenderer::Impl::drawList(const DrawList2D& list) {
@@ -632,7 +629,7 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
 
   const RenderSettings* s = frame.settings;
   // The picture: whole-number scale so its pixels stay square.
-  const int lines = s ? s->pixelHeight : 360;
+  const int lines = s ? s->pixelHeight : 240;
   const int scale =
       lines > 0 ? std::max(1, static_cast<int>(std::lround(drawable.y / static_cast<float>(lines))))
                 : 1;
@@ -674,17 +671,17 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     if (cam.clear == CameraClear::SolidColor) {
       glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clear == CameraClear::Sky) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-      drawSky(view, s);
     } else {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
     buildItems(view);
-    drawItems(view, s, shadowMatrix, shadowLight, {static_cast<float>(pw), static_cast<float>(ph)});
+    const Vec2 pic{static_cast<float>(pw), static_cast<float>(ph)};
+    drawItems(view, s, shadowMatrix, shadowLight, pic, false);
+    if (cam.clear == CameraClear::Sky) drawSky(view, s);
+    drawItems(view, s, shadowMatrix, shadowLight, pic, true);
     if (i + 1 == frame.views.size()) drawDebugLines(view);
   }
-  present(s, scale);
+  present(scale);
   overlay.setScreenSize(drawable);
   drawList(overlay);
   stats.cpuMs =

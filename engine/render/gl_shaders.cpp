@@ -106,6 +106,7 @@ uniform int uShadowLight;
 uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8];
+uniform int uDither;
 in vec4 vColor;
 in vec3 vBase;
 in vec2 vUV;
@@ -114,6 +115,14 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vShadowPos;
 out vec4 fragColor;
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+// Ordered (Bayer 4 x 4) dither down to 5 bits a channel: the handheld look.
+vec3 dither5(vec3 c) {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
+  return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+}
 
 void main() {
   vec4 t = texture(uTex, vUV);
@@ -134,8 +143,8 @@ void main() {
     }
     c += vBase * uLightColor[i].rgb * (ndl * k * k * cone * lit);
   }
-  c = t.rgb * c + uEmission;
-  fragColor = vec4(mix(c, uFogColor, vFog), t.a * vColor.a);
+  c = mix(t.rgb * c + uEmission, uFogColor, vFog);
+  fragColor = vec4(uDither == 1 ? dither5(c) : c, t.a * vColor.a);
 }
 )"};
 
@@ -153,20 +162,32 @@ void main() { fragColor = vec4(1.0); }
 // The night sky: fog colour at the horizon up to the top colour, a moon
 // where the moonlight comes from, and a sprinkle of stars above the fog.
 const ShaderSource kSkyShader{"sky", R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vDir;
 void main() {
-  vNdc = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  gl_Position = vec4(vNdc, 0.0, 1.0);
+  vec2 ndc = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vDir = far.xyz / far.w - uCameraPos;
+  // On the far plane: drawn after the opaque pass, only where nothing else is.
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )",
                               R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
 uniform vec3 uHorizon;
 uniform vec3 uTop;
 uniform vec4 uMoon;  // xyz direction to the moon, w 1 when there is one
-in vec2 vNdc;
+uniform int uDither;
+in vec3 vDir;
 out vec4 fragColor;
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+// Ordered (Bayer 4 x 4) dither down to 5 bits a channel: the handheld look.
+vec3 dither5(vec3 c) {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
+  return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+}
 
 float hash(vec3 p) {
   p = fract(p * 0.3183099 + 0.1);
@@ -175,8 +196,7 @@ float hash(vec3 p) {
 }
 
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  vec3 dir = normalize(vDir);
   float h = dir.y;
   vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.55, h));
   float above = smoothstep(0.08, 0.3, h);
@@ -188,7 +208,7 @@ void main() {
     c += vec3(0.55, 0.58, 0.62) * smoothstep(0.9990, 0.9994, m);
     c += vec3(0.05, 0.06, 0.08) * pow(max(m, 0.0), 64.0);
   }
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(uDither == 1 ? dither5(c) : c, 1.0);
 }
 )"};
 
@@ -206,34 +226,6 @@ void main() {
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
-)"};
-
-// Square pixels: each picture pixel covers uScale x uScale screen pixels;
-// ordered (Bayer 4 x 4) dither down to 5 bits per channel.
-const ShaderSource kPresentShader{"present", R"(
-void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)",
-                                  R"(
-uniform sampler2D uScene;
-uniform float uScale;
-uniform vec2 uOffset;
-uniform int uDither;
-out vec4 fragColor;
-const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-void main() {
-  ivec2 size = textureSize(uScene, 0);
-  ivec2 src = clamp(ivec2((gl_FragCoord.xy + uOffset) / uScale), ivec2(0), size - 1);
-  vec3 c = texelFetch(uScene, src, 0).rgb;
-  if (uDither == 1) {
-    float b = kBayer[(src.x & 3) + ((src.y & 3) << 2)] / 16.0 - 0.46875;
-    c = clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
-  }
-  fragColor = vec4(c, 1.0);
-}
 )"};
 
 const ShaderSource kOverlayShader{"overlay", R"(

@@ -23,7 +23,6 @@ extern const ShaderSource kSceneShader;    // meshes, lines, particles: lit or u
 extern const ShaderSource kShadowShader;   // depth only, from the shadow-casting spot light
 extern const ShaderSource kSkyShader;      // the gradient behind everything, with a few stars
 extern const ShaderSource kColorShader;    // debug lines
-extern const ShaderSource kPresentShader;  // the low-res picture scaled up and dithered
 extern const ShaderSource kOverlayShader;  // the UI's 2D draw list
 
 // Compiles and links; 0 and `error` ("shader \"scene\" (fragment): <log>") on failure.

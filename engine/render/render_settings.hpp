@@ -29,8 +29,10 @@ class RenderSettings : public Component {
   // of this material ("_Color" tints both); none: the fog colour.
   AssetRef<Material> skybox;
   // Lines of the 3D picture (0: the window's own resolution); the picture is
-  // scaled up with square pixels. 360 gives 640 x 360 at 16:9.
-  int pixelHeight = 360;
+  // scaled up by a whole number with square pixels: 240 gives 427 x 240 in a
+  // 1280 x 720 window (3 x 3 screen pixels each), the handhelds' resolution
+  // and less than half the fill cost of 360 lines on a software rasteriser.
+  int pixelHeight = 240;
   // Ordered dither to 5 bits per channel (the handheld look).
   bool dither = true;
 

@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/font.hpp"
 #include "engine/render/gl_shaders.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
@@ -63,7 +64,11 @@ class DemoScene : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!window.open(why)) GTEST_SKIP() << why;
+    bool broken = false;
+    if (!window.open(why, broken)) {
+      if (broken) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
     std::string error;
     ASSERT_TRUE(window.loadScene("scenes/render_demo.json", error)) << error;
     Scene& scene = *window.rt.world().activeScene();
@@ -163,11 +168,16 @@ TEST_F(DemoScene, AMinimisedWindowDrawsNothingAndKeepsTheCameraAspect) {
 TEST(GlShader, ACompileErrorNamesTheShaderAndCarriesTheDriversLog) {
   GlWindow window;
   std::string why;
-  if (!window.open(why)) GTEST_SKIP() << why;
-  gl::ShaderSource broken{"broken-example", "void main() { gl_Position = vec4(0.0); }",
-                          "out vec4 c; void main() { c = vec4(undefinedThing); }"};
+  bool broken = false;
+  if (!window.open(why, broken)) {
+    if (broken) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  gl::ShaderSource badShader{"broken-example", "void main() { gl_Position = vec4(0.0); }",
+                             "out vec4 c; void main() { c = vec4(undefinedThing); }"};
   std::string error;
-  EXPECT_EQ(gl::buildProgram(broken, true, error), 0u);
+  const bool gles = window.platform->glDescription().find("OpenGL ES") != std::string::npos;
+  EXPECT_EQ(gl::buildProgram(badShader, gles, error), 0u);
   EXPECT_NE(error.find("shader \"broken-example\" (fragment) does not compile"), std::string::npos)
       << error;
   EXPECT_NE(error.find("undefinedThing"), std::string::npos)
@@ -182,4 +192,41 @@ TEST(Platform, WithoutAnyGlDriverSaysWhatWasTriedAndSuggestsHeadless) {
   EXPECT_NE(error.find("OpenGL ES 3.0"), std::string::npos) << error;
   EXPECT_NE(error.find("OpenGL 3.3 core"), std::string::npos) << error;
   EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+TEST_F(DemoScene, TheOverlayIsDrawnOverTheSceneAtFullResolution) {
+  // What the UI does each frame: fill the list before the renderer's step.
+  struct Ui : RuntimeModule {
+    RenderService* rs = nullptr;
+    int order() const override { return kRenderModuleOrder - 1; }
+    void render(Runtime&) override {
+      rs->overlay().rect({101, 101, 7, 5}, Color::red());  // not a multiple of the picture's pixels
+      rs->overlay().text(*Font::defaultFont(), 32, {200, 90}, "Objective # 1", Color::white());
+    }
+  };
+  auto ui = std::make_shared<Ui>();
+  ui->rs = window.renderer.get();
+  window.rt.addModule(ui);
+  const Image img = window.shoot(shotPath("render_demo_overlay.png"));
+  for (auto [x, y] : {std::pair{101, 101}, {107, 105}}) {
+    const uint8_t* p = img.at(x, y);
+    EXPECT_NEAR(p[0], 255, 2) << x << "," << y;
+    EXPECT_NEAR(p[1], 0, 2);
+  }
+  EXPECT_LT(img.at(108, 101)[0], 200) << "the rect ends at its pixel, not at a picture pixel";
+  // The text: some pixels of its box are near white.
+  int white = 0;
+  for (int y = 90; y < 130; ++y)
+    for (int x = 200; x < 420; ++x) white += img.at(x, y)[0] > 230 && img.at(x, y)[2] > 230;
+  EXPECT_GT(white, 200);
+}
+
+TEST_F(DemoScene, TheStatsOverlayShowsFrameFiguresInTheTopLeft) {
+  const Image off = window.shoot(shotPath("render_demo_stats_off.png"));
+  window.renderer->setStatsOverlay(true);
+  const Image on = window.shoot(shotPath("render_demo_stats.png"));
+  int changed = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x) changed += std::abs(on.at(x, y)[1] - off.at(x, y)[1]) > 30;
+  EXPECT_GT(changed, 500);
 }

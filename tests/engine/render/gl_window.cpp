@@ -16,7 +16,7 @@ Image readPng(const std::string& path) {
   return img;
 }
 
-bool GlWindow::open(std::string& skipReason) {
+bool GlWindow::open(std::string& skipReason, bool& broken) {
   // The test environment asks for SDL's dummy driver (no GL): choose a real one.
   const char* display = std::getenv("DISPLAY");
   setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 1);
@@ -24,9 +24,13 @@ bool GlWindow::open(std::string& skipReason) {
   config.vsync = false;
   config.resizable = false;  // the offscreen driver ignores resizes anyway
   std::string error;
-  platform = Platform::open(config, error);
+  Platform::Failure failure;
+  platform = Platform::open(config, error, &failure);
+  // No display or GL here is a reason to skip; a renderer that cannot start
+  // on a context it got is a defect.
+  broken = failure == Platform::Failure::RendererFailed;
   if (!platform) {
-    skipReason = "no GL context on this machine: " + error;
+    skipReason = (broken ? "" : "no GL context on this machine: ") + error;
     return false;
   }
   renderer = platform->renderer();

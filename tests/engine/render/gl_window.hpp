@@ -26,8 +26,9 @@ Image readPng(const std::string& path);
 
 class GlWindow {
  public:
-  // Opens 1280 x 720 without vsync; `skipReason` says why not when it cannot.
-  bool open(std::string& skipReason);
+  // Opens 1280 x 720 without vsync; `reason` says why not when it cannot,
+  // `broken` tells a renderer defect (fail) from a machine without GL (skip).
+  bool open(std::string& reason, bool& broken);
   // Loads a scene file (relative to assets/) into the runtime.
   bool loadScene(const std::string& file, std::string& error);
   // Draws and presents `frames` frames of 1/60 s.

@@ -1,0 +1,117 @@
+// The renderer's cost at 1280 x 720 on whatever GL this machine has (llvmpipe
+// under Xvfb here): an empty frame (clear + swap, the floor) and a frame of
+// the demo room (assets/scenes/render_demo.json: lamp, player's spot light
+// with its shadow map, candle flame, fog, path line, static batches), in the
+// same run. Reported per frame, with draw calls, triangles and the ratio of
+// the room to the floor.
+//
+//   cmake --preset release && cmake --build --preset release --target bench_render
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/app/platform_sdl.hpp"
+#include "engine/core/asset.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::string findAssets() {
+  namespace fs = std::filesystem;
+  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
+  std::error_code ec;
+  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
+       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+    if (fs::exists(dir / "assets" / "scenes" / "render_demo.json", ec))
+      return (dir / "assets").string();
+  return "assets";
+}
+
+// One window for the whole run: both benchmarks draw on the same surface.
+struct Window {
+  Runtime rt;
+  std::shared_ptr<Platform> platform;
+  std::shared_ptr<render::GlRenderer> renderer;
+  std::shared_ptr<scene::SceneManager> scenes;
+  std::string error;
+  double emptyNs = 0;  // the floor, measured first
+
+  Window() {
+    configureLog(false, true);
+    Platform::Config config;
+    config.vsync = false;
+    config.resizable = false;
+    platform = Platform::open(config, error);
+    if (!platform) return;
+    renderer = platform->renderer();
+    rt.addModule(platform);
+    rt.addModule(renderer);
+    AssetLibrary::instance().setRoot(findAssets());
+    scenes = std::make_shared<scene::SceneManager>(rt);
+    scenes->setWaitForLoader(true);
+    rt.addModule(scenes);
+    if (!scenes->loadBuildList()) {
+      error = "no build list under " + AssetLibrary::instance().root();
+      platform.reset();
+      return;
+    }
+    auto load = scenes->loadSceneFile("scenes/render_demo.json");
+    if (load->status() != scene::LoadStatus::Ready) {
+      error = "the demo room does not load: " + load->error();
+      platform.reset();
+    }
+  }
+  static Window& get() {
+    static Window w;
+    return w;
+  }
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Window& w = Window::get();
+  if (!w.platform) return state.SkipWithError(("no GL context: " + w.error).c_str());
+  for (int i = 0; i < 30; ++i) w.renderer->renderEmpty(), w.platform->present();
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    w.renderer->renderEmpty();
+    w.platform->present();
+  }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() /
+      static_cast<double>(state.iterations());
+  w.emptyNs = ns;
+  state.counters["ms_per_frame"] = ns / 1e6;
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DemoRoomFrame(benchmark::State& state) {
+  Window& w = Window::get();
+  if (!w.platform) return state.SkipWithError(("no GL context: " + w.error).c_str());
+  for (int i = 0; i < 30; ++i) w.rt.frame(1.0 / 60), w.platform->present();
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    w.rt.frame(1.0 / 60);
+    w.platform->present();
+  }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() /
+      static_cast<double>(state.iterations());
+  const render::FrameStats& st = w.renderer->stats();
+  state.counters["ms_per_frame"] = ns / 1e6;
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+  state.counters["renderer_cpu_ms"] = st.cpuMs;
+  if (w.emptyNs > 0) state.counters["x_empty_frame"] = ns / w.emptyNs;
+}
+BENCHMARK(BM_DemoRoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
