@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/app/platform_services.hpp"
 #include "engine/app/sdl_input.hpp"
@@ -78,12 +79,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   AssetLibrary::instance().setRoot(findAssetRoot(argc > 0 ? argv[0] : "grinhouse"));
 
   Runtime rt;
-  providePlatformServices(rt, opts);
-  rt.ctx().random.setSeed(opts.seed);
-  rt.clock().setTimeScale(opts.timeScale);
-
-  // The window and its renderer, or (headless, or no GL to be had) the null
-  // renderer, which culls and steps particles the same way but draws nothing.
+  // The window and its renderer, unless headless (or no GL can be had).
   std::shared_ptr<Platform> platform;
   if (!opts.headless && opts.dumpScene < 0) {
     Platform::Config config;
@@ -100,44 +96,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       log("Falling back to a headless run");
     }
   }
-  if (platform) {
-    rt.addModule(platform);
-    std::shared_ptr<render::GlRenderer> gl = platform->renderer();
-    rt.services().provide<render::RenderService>(
-        std::shared_ptr<render::RenderService>(gl, gl.get()));
-    rt.addModule(gl);
-  } else {
-    rt.addModule(render::NullRenderer::install(
-        rt, {static_cast<float>(opts.width), static_cast<float>(opts.height)}));
-  }
-  // UI and input: the Input service, pointer routing and the canvases'
-  // drawing; with a window, SDL's events feed it.
-  ui::UiSettings uiSettings;
-  uiSettings.screen.width = opts.width;
-  uiSettings.screen.height = opts.height;
-  uiSettings.forceTouchUi = opts.touchUi;
-  if (const auto* config = rt.services().get<services::Config>()) {
-    uiSettings.bindings = ui::bindingsFromConfig(*config);
-    uiSettings.touchControls = ui::touchControlsFromConfig(*config);
-  }
-  ui::UiModule& uiModule = ui::installUi(rt, uiSettings);
-  if (platform) rt.addModule(SdlInput::attach(*platform, uiModule.inputState()));
-
-  // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
-  // the silent backend with the same timing.
-  audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
-
-  auto scenes = std::make_shared<scene::SceneManager>(rt);
-  // Headless runs are reproducible: loads then take the same frames every time.
-  scenes->setWaitForLoader(opts.headless);
-  rt.addModule(scenes);
-  rt.services().provide(scenes);
-  if (!scenes->loadBuildList()) {
-    logError(
-        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to "
-        "the assets folder");
-    return 1;
-  }
+  if (!installEngine(rt, opts, platform)) return 1;
+  auto scenes = rt.services().get<scene::SceneManager>();
 
   if (hooks.start)
     if (int code = hooks.start(rt, opts); code != 0) return code;

@@ -1,0 +1,65 @@
+#include "engine/app/engine_setup.hpp"
+
+#include "engine/app/platform_sdl.hpp"
+#include "engine/app/platform_services.hpp"
+#include "engine/app/sdl_input.hpp"
+#include "engine/audio/audio_device.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/render_service.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/services/config.hpp"
+#include "engine/ui/input_config.hpp"
+#include "engine/ui/ui_module.hpp"
+
+namespace engine {
+
+bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> platform) {
+  providePlatformServices(rt, opts);
+  rt.ctx().random.setSeed(opts.seed);
+  rt.clock().setTimeScale(opts.timeScale);
+
+  // The GL renderer with a window; otherwise the null renderer, which culls and
+  // steps particles the same way but draws nothing.
+  if (platform) {
+    rt.addModule(platform);
+    std::shared_ptr<render::GlRenderer> gl = platform->renderer();
+    rt.services().provide<render::RenderService>(std::shared_ptr<render::RenderService>(gl, gl.get()));
+    rt.addModule(gl);
+  } else {
+    rt.addModule(render::NullRenderer::install(
+        rt, {static_cast<float>(opts.width), static_cast<float>(opts.height)}));
+  }
+  // UI and input: the Input service, pointer routing and the canvases'
+  // drawing; with a window, SDL's events feed it.
+  ui::UiSettings uiSettings;
+  uiSettings.screen.width = opts.width;
+  uiSettings.screen.height = opts.height;
+  uiSettings.forceTouchUi = opts.touchUi;
+  if (const auto* config = rt.services().get<services::Config>()) {
+    uiSettings.bindings = ui::bindingsFromConfig(*config);
+    uiSettings.touchControls = ui::touchControlsFromConfig(*config);
+  }
+  ui::UiModule& uiModule = ui::installUi(rt, uiSettings);
+  if (platform) rt.addModule(SdlInput::attach(*platform, uiModule.inputState()));
+
+  // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
+  // the silent backend with the same timing.
+  audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
+
+  auto scenes = std::make_shared<scene::SceneManager>(rt);
+  // Headless runs are reproducible: loads then take the same frames every time.
+  scenes->setWaitForLoader(!platform);
+  rt.addModule(scenes);
+  rt.services().provide(scenes);
+  if (!scenes->loadBuildList()) {
+    logError(
+        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to the "
+        "assets folder");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

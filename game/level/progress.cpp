@@ -1,0 +1,27 @@
+#include "game/level/progress.hpp"
+
+#include <limits>
+
+#include "engine/store/settings_store.hpp"
+#include "game/services.hpp"
+
+namespace game::progress {
+
+int32_t read(engine::Context& ctx, std::string_view key) { return settings(ctx).getInt(key); }
+
+void write(engine::Context& ctx, std::string_view key, int32_t value) { settings(ctx).setInt(key, value); }
+
+int32_t saturatingAdd(int32_t a, int64_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+int32_t add(engine::Context& ctx, std::string_view key, int64_t amount) {
+  int32_t value = saturatingAdd(read(ctx, key), amount);
+  write(ctx, key, value);
+  return value;
+}
+
+}  // namespace game::progress

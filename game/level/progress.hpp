@@ -1,0 +1,44 @@
+// The progress record: the keys the game keeps in the settings store. Every
+// value is a signed 32-bit integer and an absent key reads 0. Nothing caches
+// a balance: each change reads the key right before writing it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/scene.hpp"
+
+namespace game::progress {
+
+inline constexpr std::string_view kInit = "init";            // the record has been initialised
+inline constexpr std::string_view kFirstTime = "firsttime";  // the first-run lighter was given
+inline constexpr std::string_view kLevelNo = "LevelNo";      // objective to play next, 0..9 (10: all done)
+inline constexpr std::string_view kGems = "gems";
+inline constexpr std::string_view kDiamonds = "diamonds";
+// Light ownership as the menu controller Menu keeps it...
+inline constexpr std::string_view kLighter = "lighter";
+inline constexpr std::string_view kCandle = "candle";
+inline constexpr std::string_view kTorch = "torch";
+inline constexpr std::string_view kLantern = "lantern";
+// ... and as SceneLoadewr keeps it (also the names of its select buttons).
+inline constexpr std::string_view kNewLighterBtn = "NewLighterBtn";
+inline constexpr std::string_view kNewCandleBtn = "NewCandleBtn";
+inline constexpr std::string_view kNewTorchBtn = "NewTorchBtn";
+inline constexpr std::string_view kNewLatrenBtn = "NewLatrenBtn";
+// Lights lent through a rewarded ad for the current menu visit.
+inline constexpr std::string_view kTempLighter = "tempLighter";
+inline constexpr std::string_view kTempCandle = "tempCandle";
+inline constexpr std::string_view kTempTorch = "tempTorch";
+inline constexpr std::string_view kTempLantern = "tempLantern";
+
+inline constexpr int kObjectiveCount = 10;
+
+int32_t read(engine::Context& ctx, std::string_view key);
+void write(engine::Context& ctx, std::string_view key, int32_t value);
+
+// a + b, held at the 32-bit limits instead of wrapping round.
+int32_t saturatingAdd(int32_t a, int64_t b);
+// Reads the balance under `key`, adds `amount` (saturating) and writes it back.
+int32_t add(engine::Context& ctx, std::string_view key, int64_t amount);
+
+}  // namespace game::progress

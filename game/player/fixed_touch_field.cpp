@@ -1,0 +1,57 @@
+#include "game/player/fixed_touch_field.hpp"
+
+#include "engine/ui/input.hpp"
+
+namespace game {
+
+using namespace engine;
+
+void FixedTouchField::onPointerDown(const ui::PointerEvent& e) {
+  TouchDist = Vec2(0);
+  Pressed = true;
+  PointerId = e.pointerId;
+  PointerOld = e.position;
+}
+
+void FixedTouchField::onPointerUp(const ui::PointerEvent&) {
+  TouchDist = Vec2(0);
+  Pressed = false;
+}
+
+void FixedTouchField::resetC() {
+  Pressed = false;
+  releasePointers();
+}
+
+void FixedTouchField::update() {
+  if (!Pressed) {
+    TouchDist = Vec2(0);
+    return;
+  }
+  auto* input = ctx().services.get<ui::Input>();
+  if (!input) return;
+  if (input->handheld()) {
+    // The look finger is found by its identifier, never by its place in the
+    // list of touches: with two fingers down the list order is not theirs.
+    if (const ui::Touch* t = input->findTouch(PointerId)) {
+      TouchDist = t->deltaPosition;
+    } else if (PointerId >= 0) {
+      --PointerId;  // that finger is gone; fall back a step, as the field always did
+    }
+    return;
+  }
+  Vec2 mouse = input->mousePosition();
+  TouchDist = mouse - PointerOld;
+  if (TouchDist.x > 0 && !increasing) {
+    increasing = true;
+    PointerOld = mouse;
+  } else if (TouchDist.x < 0 && increasing) {
+    increasing = false;
+    PointerOld = mouse;
+  }
+}
+
+void FixedTouchField::bind(ClassBuilder<FixedTouchField>& b) { b.method("resetC", &FixedTouchField::resetC); }
+GH_REGISTER_COMPONENT(FixedTouchField);
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "game/player/look.hpp"
+
+#include <algorithm>
+
+#include "engine/anim/animator.hpp"
+#include "engine/ui/input.hpp"
+#include "game/player/fixed_touch_field.hpp"
+#include "game/player/player_controller.hpp"
+
+namespace game {
+
+using namespace engine;
+
+void look::update() {
+  SceneObject* body = player.get();
+  c* walker = body ? body->getComponent<c>() : nullptr;
+  if (walker && walker->Anim) {
+    const std::string& state = walker->Anim->currentStateName(0);
+    if (state == "pickup object" || state == "pickup from ground") return;
+  }
+  FixedTouchField* field = fixedTouch.get();
+  if (!field || !field->object().activeInHierarchy()) return;
+
+  Vec2 drag = field->TouchDist;
+  const float t = time().deltaTime();
+  // A drag to the right must beat 0.05 after the frame time, one to the left before it.
+  float yaw = (drag.x * t > 0.05f || drag.x < -0.05f) ? drag.x * speed * t : 0.0f;
+  // Desktop look (the captured mouse, the right stick) turns the same way but
+  // without the finger's thresholds, which would make a mouse turn lopsided.
+  if (auto* input = ctx().services.get<ui::Input>()) {
+    Vec2 desk = input->actions().look();
+    yaw += desk.x * speed * t;
+    drag.y += desk.y;
+  }
+  yaw = std::clamp(yaw, -12.0f, 12.0f);
+
+  c* own = object().getComponent<c>();
+  if (!own || !own->hiding) {
+    rotationX = std::clamp(rotationX + drag.y * t * speed * -0.5f, -30.0f, 70.0f);
+    if (SceneObject* cam = cameraT.get()) cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
+  }
+  if (walker) {
+    if (walker->interacting || walker->hiding) return;
+  } else if (own && own->hiding) {
+    return;
+  }
+  if (body) body->transform().rotate(transform().up() * yaw, Space::Self);
+}
+
+void look::bind(ClassBuilder<look>& b) {
+  b.field("player", &look::player)
+      .field("cameraT", &look::cameraT)
+      .field("speed", &look::speed)
+      .field("fixedTouch", &look::fixedTouch);
+}
+GH_REGISTER_COMPONENT(look);
+
+}  // namespace game

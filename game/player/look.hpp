@@ -1,0 +1,28 @@
+// look: turns the player's body left and right and tilts the camera up and
+// down from the touch look field's drag (and, on desktop, from the mouse or
+// the right stick through the action layer).
+#pragma once
+
+#include "engine/core/core.hpp"
+
+namespace game {
+
+class FixedTouchField;
+
+class look : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> player;   // the body, which carries c
+  engine::Ref<engine::SceneObject> cameraT;  // the first-person camera, a child of the body
+  float speed = 5;                           // look sensitivity
+  engine::Ref<FixedTouchField> fixedTouch;
+
+  void update() override;
+  float pitch() const { return rotationX; }
+
+  static void bind(engine::ClassBuilder<look>& b);
+
+ private:
+  float rotationX = 0;  // camera pitch in degrees, positive looks down
+};
+
+}  // namespace game

@@ -1,0 +1,15 @@
+// pickup: on each of the player's hands models, the visible parts of the
+// light that model holds (hidden while the player hides).
+#pragma once
+
+#include "engine/core/core.hpp"
+
+namespace game {
+
+class pickup : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> lightObject, lightObject2;  // lightObject may be empty (no light)
+  static void bind(engine::ClassBuilder<pickup>& b);
+};
+
+}  // namespace game

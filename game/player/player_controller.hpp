@@ -1,0 +1,134 @@
+// c: the player controller, on the player's object (tagged "Player"). A
+// first-person walker for a touch screen: the joystick moves the body through
+// its rigid body, the look field turns it, sprint raises the forward speed
+// while stamina lasts, footsteps follow the pace, and the hands model in view
+// holds the light chosen in the menu. It also carries interaction and
+// carrying, hiding, capture and the end sequence.
+//
+// Spread over several files by concern: player_controller.cpp (start-up, the
+// frame tick, registration), player_movement.cpp (walking, stamina,
+// footsteps, the clown's nearness), player_interaction.cpp (look-ahead,
+// prompts, carrying, hands), player_hiding.cpp (hiding, capture, the end
+// sequence, second chance).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/core.hpp"
+
+namespace engine::physics {
+class RigidBody;
+class Collider;
+}  // namespace engine::physics
+namespace engine::ui {
+class Joystick;
+class Text;
+class Image;
+}  // namespace engine::ui
+namespace engine::anim {
+class Animator;
+}
+namespace engine::audio {
+class AudioSource;
+class AudioClip;
+}  // namespace engine::audio
+namespace engine::render {
+class Sprite;
+}
+
+namespace game {
+
+class gameplay;
+
+class c : public engine::Behaviour {
+ public:
+  using Object = engine::Ref<engine::SceneObject>;
+  using Clip = engine::AssetRef<engine::audio::AudioClip>;
+  using SpriteRef = engine::AssetRef<engine::render::Sprite>;
+
+  float moveSpeed = 3;
+  engine::Ref<engine::physics::RigidBody> rb;
+  engine::Ref<engine::ui::Joystick> Joystick;  // the fixed on-screen joystick
+  Object rightHand, cameraT, clownCamPivot, clownPosition;
+  engine::Ref<engine::ui::Text> hint;  // the player's own prompt line
+  int32_t currentHands = 0;
+  std::vector<Object> hands;  // 0 no light, 1 lighter, 2 candle, 3 torch, 4 lantern
+  bool crouching = false;     // footsteps are silent while set
+  bool interacting = false, carrying = false, failed = false, playingCinematic = false, started = false,
+       done = false, hiding = false, sprinting = false;
+  engine::Ref<engine::anim::Animator> Anim;  // the shown hands' controller
+  std::vector<Object> footArray;
+  Object interactButton, failed1, failed2, joystick, otherObject, hideButton, objectHidingIn, unHideButton,
+      dropButton, objectCarrying, GameplayPanel, clown;
+  engine::Ref<engine::audio::AudioSource> footSteps;
+  std::vector<Clip> steps;  // 0 walking, 2 running
+  Clip thud, pickupCan, pickupMetal, drop, rockDropped, canDropped;
+  engine::LayerMask playerLayer;
+  engine::Ref<engine::ui::Image> sprintButtonImg;
+  std::vector<SpriteRef> sprintSprite;  // 0 off, 1 on
+  engine::Ref<engine::ui::Image> lightObjectImg, pickObjectImg;
+  std::vector<SpriteRef> lightObjectSprite, pickObjectSprite;
+  engine::Ref<engine::physics::Collider> capsCo;
+  int32_t maxStamina = 10;
+  engine::Ref<engine::ui::Image> staminaFill;  // its parent is the bar's frame
+  std::vector<Object> questObjects;
+  engine::Ref<engine::ui::Image> threatImage;
+  engine::Ref<engine::audio::AudioSource> screechSource;
+
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
+  void onTriggerEnter(engine::physics::Collider& other) override;
+
+  // Movement, stamina, footsteps.
+  void toggleSprint();
+  void reduceStamina();
+  void regenStamina();
+  void playStepSfx();
+  void StopSfx();
+  engine::Routine shake();
+  // Lets go of the look field and the joystick (focus loss, pause, alarms).
+  void resetControls();
+
+  // Hiding, capture, the end sequence, second chance.
+  void hide();
+  void unHide();
+  engine::Routine caught(int delay);
+  engine::Routine cinematic();
+  void Failed();
+  void Cleared();
+  void secondChance();
+
+  // Read by tests and tools.
+  float stamina() const { return mStamina; }
+  float forwardInput() const { return x; }
+  float sideInput() const { return y; }
+  float sprintBoostNow() const { return sprintBoost; }
+  float speedBoostNow() const { return speedBoost; }
+  bool footstepLoopOn() const { return playing; }
+  bool drainScheduled() const { return reduce; }
+  bool refillScheduled() const { return regen; }
+
+  static void bind(engine::ClassBuilder<c>& b);
+
+ private:
+  // Frame-tick steps.
+  void clownProximity();
+  void walkingStep();
+  void takeHidingPose();
+  void endSequenceStep();
+  void captureStep();
+  void showHands(int index);
+  void setHandsLight(bool visible);
+  gameplay* level() const;
+
+  float x = 0, y = 0;  // forward and sideways input of this frame
+  float sprintBoost = 1, speedBoost = 1;
+  bool playing = false;
+  float mStamina = 10;
+  bool regen = false, reduce = false;
+  bool shaken = false, startedShaking = false, outOfRange = false;
+};
+
+}  // namespace game

@@ -1,0 +1,37 @@
+// What the game's behaviours ask of the platform, in one place: the settings
+// store, design events, network reachability, outbound links and the ad
+// controller. Each helper reaches the service the runtime provided; a service
+// that is missing is a start-up error (the program and the tests provide all).
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/component.hpp"
+#include "engine/core/scene.hpp"
+
+namespace engine::store {
+class SettingsStore;
+}
+namespace engine::services {
+class Config;
+}
+
+namespace game {
+
+engine::store::SettingsStore& settings(engine::Context& ctx);
+const engine::services::Config& config(engine::Context& ctx);
+// A named design event for the analytics outbox.
+void designEvent(engine::Context& ctx, std::string_view name);
+void initializeAnalytics(engine::Context& ctx);
+// True when the device has a network route (no traffic is sent to find out).
+bool networkReachable(engine::Context& ctx);
+// Opens the outbound link named by a settings key ("links.store_page").
+void openLink(engine::Context& ctx, std::string_view configKey);
+void quitApplication(engine::Context& ctx);
+
+// A field that names a scene object may be left empty in a scene: these act
+// on it when set and otherwise do nothing.
+void setActive(const engine::Ref<engine::SceneObject>& object, bool active);
+bool isActive(const engine::Ref<engine::SceneObject>& object);
+
+}  // namespace game

@@ -1,0 +1,203 @@
+"""The game scene's HUD: touch controls, the top bar, the hint lines, the
+objective panel, pause, loading, the ad overlay and the outcome screens."""
+
+from scene import obj, comp, rect, stretch, binding
+
+GM = "/GameManager"  # the level controller's object
+PLAYER = "/Player"
+
+DARK = "#0b0d12e6"
+CARD = "#14171fee"
+AMBER = "#f2b233"
+PALE = "#d8dde6"
+RED_ALARM = "#e03c31"
+
+
+def text(name, content, size=40, align="MiddleCenter", color=PALE, r=None, active=None, shadow=True, best_fit=False):
+    fields = {"text": content, "fontSize": size, "alignment": align, "color": color, "shadow": shadow}
+    if best_fit:
+        fields.update(bestFit=True, minSize=max(18, size // 2), maxSize=size)
+    return obj(name, r or stretch(), comp("Text", **fields), active=active)
+
+
+def image(name, sprite=None, color="#ffffff", r=None, active=None, raycast=True, **fields):
+    f = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = sprite
+    f.update(fields)
+    return obj(name, r or stretch(), comp("Image", **f), active=active)
+
+
+def button(name, r, label=None, icon=None, on_click=None, active=None, color="#262b36", size=40, interactable=True):
+    children = []
+    if icon:
+        children.append(image("Icon", icon, r=stretch(18), raycast=False))
+    if label:
+        children.append(text("Label", label, size=size))
+    fields = {"interactable": interactable}
+    if on_click:
+        fields["onClick"] = on_click if isinstance(on_click, list) else [on_click]
+    return obj(name, r, comp("Image", sprite="ui/button", type="Sliced", color=color),
+               comp("Button", **fields), children=children, active=active)
+
+
+def card(name, size, children, active=None, dim=True):
+    """A full-screen dimmer (it swallows touches) with a panel in the middle."""
+    return obj(name, stretch(), comp("Image", color="#000000a8" if dim else "#00000000"),
+               active=active,
+               children=[obj("Card", rect((0.5, 0.5), pos=(0, 0), size=size),
+                             comp("Image", sprite="ui/panel", type="Sliced", color=CARD), children=children)])
+
+
+def gameplay_panel():
+    return obj("GameplayPanel", stretch(), children=[
+        # Drags on the right part of the screen turn the view.
+        obj("LookArea", rect((0.33, 0), (1, 0.86), pivot=(0.5, 0.5), size=(0, 0)), comp("FixedTouchField")),
+        obj("Joystick", rect((0, 0), pivot=(0, 0), pos=(70, 70), size=(340, 340)),
+            comp("Joystick", mode="Fixed", baseSize=340, knobSize=0.42, deadZone=0.1, idleAlpha=0.55)),
+        button("SprintButton", rect((1, 0), pivot=(1, 0), pos=(-70, 70), size=(190, 190)), icon="ui/sprint",
+               on_click=binding("/ButtonInputs", "sprint")),
+        obj("StaminaBar", rect((1, 0), pivot=(1, 0), pos=(-290, 90), size=(330, 34)),
+            comp("Image", sprite="ui/button", type="Sliced", color="#00000099"), active=False,
+            children=[image("Fill", "ui/white", AMBER, r=stretch(5), raycast=False, type="Filled",
+                            fillMethod="Horizontal", fillAmount=1)]),
+        button("InteractButton", rect((1, 0), pivot=(1, 0), pos=(-70, 300), size=(210, 210)), icon="ui/hand",
+               active=False),
+        button("DropButton", rect((1, 0), pivot=(1, 0), pos=(-300, 300), size=(160, 160)), icon="ui/drop",
+               active=False),
+        button("HideButton", rect((1, 0), pivot=(1, 0), pos=(-70, 540), size=(190, 190)), icon="ui/eye",
+               on_click=binding(PLAYER, "hide", component="c"), active=False),
+        button("PauseButton", rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(150, 150)), icon="ui/pause",
+               on_click=binding(GM, "Pausebutton")),
+        obj("TopBar", rect((0, 1), pivot=(0, 1), pos=(40, -40), size=(700, 120)),
+            comp("Image", sprite="ui/panel", type="Sliced", color="#0b0d12b0", raycastTarget=False), children=[
+                text("ObjectiveLabel", "Objective #", 40, "MiddleLeft", r=rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(260, 80))),
+                text("ObjectiveNo", "1", 40, "MiddleLeft", AMBER, r=rect((0, 0.5), pivot=(0, 0.5), pos=(255, 0), size=(80, 80))),
+                image("GemIcon", "ui/gem", r=rect((0, 0.5), pivot=(0, 0.5), pos=(350, 0), size=(64, 64)), raycast=False),
+                text("Gems", "0", 36, "MiddleLeft", r=rect((0, 0.5), pivot=(0, 0.5), pos=(420, 0), size=(120, 80))),
+                image("DiamondIcon", "ui/diamond", r=rect((0, 0.5), pivot=(0, 0.5), pos=(540, 0), size=(64, 64)), raycast=False),
+                text("Diamonds", "0", 36, "MiddleLeft", r=rect((0, 0.5), pivot=(0, 0.5), pos=(610, 0), size=(90, 80))),
+            ]),
+        # The clown's nearness: an eye whose ring fills (the clown drives it).
+        obj("ThreatMeter", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -34), size=(120, 120)),
+            comp("Image", sprite="ui/circle", color="#00000080", raycastTarget=False), children=[
+                image("Fill", "ui/circle", RED_ALARM, r=stretch(0), raycast=False, type="Filled",
+                      fillMethod="Radial360", fillAmount=0, fillOrigin=2),
+                image("Eye", "ui/eye", r=stretch(22), raycast=False)]),
+        image("LightIcon", "ui/lighter", r=rect((0, 1), pivot=(0, 1), pos=(40, -180), size=(96, 96)), raycast=False),
+        image("ItemIcon", "ui/hand", "#ffffff60", r=rect((0, 1), pivot=(0, 1), pos=(150, -180), size=(96, 96)),
+              raycast=False),
+    ])
+
+
+def objectives_panel():
+    return card("ObjectivesPanel", (1200, 640), [
+        text("Title", "Objective #", 56, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(-40, -40), size=(600, 90))),
+        text("Number", "1", 56, "UpperLeft", AMBER, r=rect((0.5, 1), pivot=(0, 1), pos=(150, -40), size=(120, 90))),
+        text("ObjectiveText", "", 44, "MiddleCenter", r=rect((0.5, 0.5), pos=(0, 30), size=(1040, 260)), best_fit=True),
+        button("PlayButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(360, 130)), label="PLAY",
+               on_click=binding(GM, "startGame"), color="#3a6b3a", size=52),
+    ])
+
+
+def pause_screen():
+    return card("PauseScreen", (760, 720), [
+        text("Title", "Paused", 64, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(600, 100))),
+        button("Resume", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -190), size=(520, 130)), label="Resume",
+               on_click=binding(GM, "Resumebutton"), color="#3a6b3a", size=48),
+        button("Restart", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -350), size=(520, 130)), label="Restart",
+               on_click=binding(GM, "Restart"), size=48),
+        button("Menu", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -510), size=(520, 130)), label="Menu",
+               on_click=binding(GM, "Menubutton"), size=48),
+    ], active=False)
+
+
+def loading_panel():
+    return obj("LoadingPanel", stretch(), comp("Image", color="#050608ff"), active=False, children=[
+        text("Title", "Loading...", 60, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, 120), size=(900, 100))),
+        obj("Bar", rect((0.5, 0.5), pos=(0, 0), size=(900, 40)),
+            comp("Image", sprite="ui/button", type="Sliced", color="#1b1f29"), children=[
+                image("Fill", "ui/white", AMBER, r=stretch(6), raycast=False, type="Filled", fillMethod="Horizontal",
+                      fillAmount=0)]),
+        text("Tip", "", 40, "MiddleCenter", "#9aa3b2", r=rect((0.5, 0.5), pos=(0, -130), size=(1400, 120)), best_fit=True),
+    ])
+
+
+def message_panel(name, message, color=PALE):
+    """A notice with a close button (it hides itself through its transition)."""
+    return obj(name, stretch(), comp("Image", color="#000000a8"), comp("UiTransition"), active=False, children=[
+        obj("Card", rect((0.5, 0.5), size=(900, 420)), comp("Image", sprite="ui/panel", type="Sliced", color=CARD),
+            children=[
+                text("Message", message, 44, "MiddleCenter", color, r=rect((0.5, 0.5), pos=(0, 50), size=(800, 200)),
+                     best_fit=True),
+                button("Close", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(320, 110)), label="OK",
+                       on_click=binding("../..", "hide", component="UiTransition"), size=44),
+            ])])
+
+
+def cleared_screen():
+    def rewards(suffix):
+        return [
+            image("GemIcon", "ui/gem", r=rect((0.5, 0.5), pos=(-200, 60), size=(90, 90)), raycast=False),
+            text("GemsEarned" + suffix, "0", 56, "MiddleLeft", AMBER, r=rect((0.5, 0.5), pivot=(0, 0.5), pos=(-140, 60), size=(200, 90))),
+            image("DiamondIcon", "ui/diamond", r=rect((0.5, 0.5), pos=(100, 60), size=(90, 90)), raycast=False),
+            text("DiamondsEarned" + suffix, "0", 56, "MiddleLeft", PALE, r=rect((0.5, 0.5), pivot=(0, 0.5), pos=(160, 60), size=(200, 90))),
+        ]
+    nav_buttons = [
+        button("Next", rect((0.5, 0), pivot=(0.5, 0), pos=(190, 40), size=(320, 120)), label="Next",
+               on_click=binding(GM, "Next"), color="#3a6b3a", size=46),
+        button("Menu", rect((0.5, 0), pivot=(0.5, 0), pos=(-190, 40), size=(320, 120)), label="Menu",
+               on_click=binding(GM, "Menubutton"), size=46),
+    ]
+    return card("ClearedScreen", (1100, 720), [
+        text("Title", "Objective cleared", 64, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 100))),
+        obj("Cleared1", stretch(), children=rewards("") + [
+            button("Double", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(520, 110)), label="Double it (ad)",
+                   on_click=binding(GM, "rewardAd", 1), color="#6b4f1f", size=40)] + nav_buttons),
+        obj("Cleared2", stretch(), active=False, children=rewards("2") + [
+            button("Collect", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(520, 110)), label="Collect",
+                   on_click=binding(GM, "collect"), color="#3a6b3a", size=40, active=False)] + nav_buttons),
+        text("MoreSoon", "More objectives coming soon", 40, "MiddleCenter", PALE,
+             r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(900, 70)), active=False),
+    ], active=False)
+
+
+def failed_screen():
+    return card("FailedScreen", (1100, 720), [
+        text("Title", "Caught!", 72, "UpperCenter", RED_ALARM, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 110))),
+        obj("Failed1", stretch(), children=[
+            button("SecondChance", rect((0.5, 0.5), pos=(0, 60), size=(620, 120)), label="Second chance: 100",
+                   icon=None, on_click=binding(GM, "secondChanceDiamonds"), color="#1f4f6b", size=42),
+            button("WatchAd", rect((0.5, 0.5), pos=(0, -80), size=(620, 110)), label="Second chance (ad)",
+                   on_click=binding(GM, "rewardAd", 0), color="#6b4f1f", size=40),
+        ]),
+        obj("Failed2", stretch(), active=False, children=[
+            text("Message", "The clown got you.", 44, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, 20), size=(900, 120)))]),
+        button("Restart", rect((0.5, 0), pivot=(0.5, 0), pos=(190, 40), size=(320, 120)), label="Restart",
+               on_click=binding(GM, "Restart"), size=46),
+        button("Menu", rect((0.5, 0), pivot=(0.5, 0), pos=(-190, 40), size=(320, 120)), label="Menu",
+               on_click=binding(GM, "Menubutton"), size=46),
+    ], active=False)
+
+
+def hud():
+    return obj("HUD", stretch(), comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5), children=[
+        # Darkens the view as the clown comes near (the player controller drives it).
+        image("Threat", "ui/white", "#00000000", raycast=False),
+        gameplay_panel(),
+        text("HintText", "", 46, "MiddleCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(1400, 130)),
+             active=False, best_fit=True),
+        text("PlayerHint", "", 40, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, -170), size=(1200, 100)),
+             active=False, best_fit=True),
+        button("UnHideButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(380, 130)), label="Leave",
+               on_click=binding(PLAYER, "unHide", component="c"), active=False, size=46),
+        objectives_panel(),
+        pause_screen(),
+        cleared_screen(),
+        failed_screen(),
+        message_panel("NotEnough", "Not enough diamonds"),
+        message_panel("ErrorPanel", "No Internet Access"),
+        obj("LoadingAd", stretch(), comp("Image", color="#000000c0"), active=False, children=[
+            text("Label", "Ad loading...", 48, "MiddleCenter", PALE)]),
+        loading_panel(),
+    ])
