@@ -23,7 +23,9 @@ class BenchMover : public Behaviour {
   Vec3 axis{0, 1, 0};
   bool loop = true;
   static void bind(ClassBuilder<BenchMover>& b) {
-    b.field("speed", &BenchMover::speed).field("axis", &BenchMover::axis).field("loop", &BenchMover::loop);
+    b.field("speed", &BenchMover::speed)
+        .field("axis", &BenchMover::axis)
+        .field("loop", &BenchMover::loop);
   }
 };
 GH_REGISTER_COMPONENT(BenchMover);
@@ -55,16 +57,18 @@ std::string makeScene() {
   int made = 0;
   for (int g = 0; g < 20; ++g) {
     if (g) s += ",";
-    s += R"({"name":"g)" + std::to_string(g) + R"(","position":[)" + std::to_string(g * 4) + R"(,0,0],)";
-    s += R"("components":[{"type":"BenchMover"},{"type":"BenchTint"},{"type":"BenchLink","fields":{"label":"group"}}],)";
+    s += R"({"name":"g)" + std::to_string(g) + R"(","position":[)" + std::to_string(g * 4) +
+         R"(,0,0],)";
+    s +=
+        R"("components":[{"type":"BenchMover"},{"type":"BenchTint"},{"type":"BenchLink","fields":{"label":"group"}}],)";
     s += R"("children":[)";
     ++made;
     for (int c = 0; c < 99; ++c) {
       if (c) s += ",";
-      s += R"({"name":"o)" + std::to_string(c) + R"(","position":[0,0,)" + std::to_string(c) + "]," +
-           R"("components":[{"type":"BenchMover","fields":{"speed":2.5,"axis":[1,0,0]}},)" +
-           R"({"type":"BenchTint","fields":{"color":"#804020","order":)" + std::to_string(c) + "}}," +
-           R"({"type":"BenchLink","fields":{"target":"..","label":"child"}}]})";
+      s += R"({"name":"o)" + std::to_string(c) + R"(","position":[0,0,)" + std::to_string(c) +
+           "]," + R"("components":[{"type":"BenchMover","fields":{"speed":2.5,"axis":[1,0,0]}},)" +
+           R"({"type":"BenchTint","fields":{"color":"#804020","order":)" + std::to_string(c) +
+           "}}," + R"({"type":"BenchLink","fields":{"target":"..","label":"child"}}]})";
       ++made;
     }
     s += "]}";
@@ -88,8 +92,8 @@ void BM_SceneLoad(benchmark::State& state) {
   }
   state.counters["objects"] = static_cast<double>(rt.world().activeScene()->objectCount());
   state.counters["us_per_object"] = benchmark::Counter(
-      2000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-      benchmark::Counter::kIs1000);
+      2000.0 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,8 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
   if (platform) {
     rt.addModule(platform);
     std::shared_ptr<render::GlRenderer> gl = platform->renderer();
-    rt.services().provide<render::RenderService>(std::shared_ptr<render::RenderService>(gl, gl.get()));
+    rt.services().provide<render::RenderService>(
+        std::shared_ptr<render::RenderService>(gl, gl.get()));
     rt.addModule(gl);
   } else {
     rt.addModule(render::NullRenderer::install(
@@ -55,7 +56,8 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
   rt.services().provide(scenes);
   if (!scenes->loadBuildList()) {
     logError(
-        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to the "
+        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to "
+        "the "
         "assets folder");
     return false;
   }

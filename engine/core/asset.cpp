@@ -51,6 +51,12 @@ void AssetLibrary::put(std::string kind, std::shared_ptr<Asset> asset) {
 void AssetLibrary::setRoot(std::string root) {
   std::lock_guard lock(mMutex);
   mRoot = std::move(root);
+  mOverlay.clear();
+}
+
+void AssetLibrary::setOverlay(std::string folder) {
+  std::lock_guard lock(mMutex);
+  mOverlay = std::move(folder);
 }
 
 std::string AssetLibrary::resolve(std::string_view relative) const {
@@ -65,6 +71,11 @@ std::string AssetLibrary::resolve(std::string_view relative) const {
     }
   }
   std::lock_guard lock(mMutex);
+  if (!mOverlay.empty()) {
+    std::filesystem::path over = std::filesystem::path(mOverlay) / p.lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::exists(over, ec)) return over.string();
+  }
   return (std::filesystem::path(mRoot) / p.lexically_normal()).string();
 }
 

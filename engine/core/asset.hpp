@@ -54,15 +54,21 @@ class AssetLibrary {
   void put(std::string kind, std::shared_ptr<Asset> asset);
   void clearCache();
 
-  // The folder asset paths are relative to (the project's assets/).
+  // The folder asset paths are relative to (the project's assets/). Setting
+  // it drops any overlay.
   void setRoot(std::string root);
   const std::string& root() const { return mRoot; }
-  // `relative` under the root, or "" (refused) when it is absolute or climbs
-  // out of the root: data files never name arbitrary files of the system.
+  // A folder searched before the root: a file there wins over the root's
+  // (test fixtures, a player's own sounds). Empty: none.
+  void setOverlay(std::string folder);
+  // `relative` under the overlay when the file is there, else under the root;
+  // "" (refused) when it is absolute or climbs out: data files never name
+  // arbitrary files of the system.
   std::string resolve(std::string_view relative) const;
 
  private:
   std::string mRoot = "assets";
+  std::string mOverlay;
   mutable std::mutex mMutex;
   std::unordered_map<std::string, Loader> mLoaders;
   std::unordered_map<std::string, std::shared_ptr<Asset>> mCache;  // "kind:path"

@@ -59,7 +59,9 @@ std::string GoogleAdMobControllerM::unitId(AdFormat format) {
   return {};
 }
 
-AdRequest GoogleAdMobControllerM::request() { return {{config(ctx()).getString("ads.keyword", "game")}}; }
+AdRequest GoogleAdMobControllerM::request() {
+  return {{config(ctx()).getString("ads.keyword", "game")}};
+}
 
 void GoogleAdMobControllerM::printLine(const std::string& line) {
   if (config(ctx()).getBool("ads.is_print", false)) log(line);
@@ -69,8 +71,9 @@ std::shared_ptr<Banner> GoogleAdMobControllerM::makeBanner(BannerSize size, bool
   AdService* ads = service();
   if (!ads) return nullptr;
   const Config& cfg = config(ctx());
-  std::string where = cfg.getString(size == BannerSize::Standard ? "ads.banner_position" : "ads.rec_banner_position",
-                                    size == BannerSize::Standard ? "top" : "bottom_left");
+  std::string where = cfg.getString(
+      size == BannerSize::Standard ? "ads.banner_position" : "ads.rec_banner_position",
+      size == BannerSize::Standard ? "top" : "bottom_left");
   AdPosition position = parseAdPosition(where).value_or(AdPosition::Top);
   auto banner = ads->createBanner(unitId(formatOf(size)), size, position);
   if (!banner) return nullptr;
@@ -98,7 +101,8 @@ void GoogleAdMobControllerM::ShowBanner() {
     mBanner->show();
     return;
   }
-  mBanner = makeBanner(BannerSize::Standard, config(ctx()).getBool("ads.show_banner_from_game_launching", false));
+  mBanner = makeBanner(BannerSize::Standard,
+                       config(ctx()).getBool("ads.show_banner_from_game_launching", false));
 }
 
 void GoogleAdMobControllerM::ShowRectBanner() {
@@ -119,19 +123,20 @@ void GoogleAdMobControllerM::loadInterstitial() {
   if (!ads || mInterstitialLoading || (mInterstitial && mInterstitial->canShow())) return;
   mInterstitialLoading = true;
   Ref<GoogleAdMobControllerM> self(*this);
-  ads->loadInterstitial(unitId(AdFormat::Interstitial), request(),
-                        [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-                          if (!self) return;
-                          self->mInterstitialLoading = false;
-                          if (!ad) {
-                            self->printLine("Interstitial failed to load: " + (error ? error->toString() : "no ad"));
-                            return;
-                          }
-                          self->mInterstitial = ad;
-                          ad->events.onClosed = [self] {
-                            if (self) self->loadInterstitial();
-                          };
-                        });
+  ads->loadInterstitial(
+      unitId(AdFormat::Interstitial), request(),
+      [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
+        if (!self) return;
+        self->mInterstitialLoading = false;
+        if (!ad) {
+          self->printLine("Interstitial failed to load: " + (error ? error->toString() : "no ad"));
+          return;
+        }
+        self->mInterstitial = ad;
+        ad->events.onClosed = [self] {
+          if (self) self->loadInterstitial();
+        };
+      });
 }
 
 void GoogleAdMobControllerM::loadRewarded() {
@@ -139,19 +144,20 @@ void GoogleAdMobControllerM::loadRewarded() {
   if (!ads || mRewardedLoading || (mRewarded && mRewarded->canShow())) return;
   mRewardedLoading = true;
   Ref<GoogleAdMobControllerM> self(*this);
-  ads->loadRewarded(unitId(AdFormat::Rewarded), request(),
-                    [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
-                      if (!self) return;
-                      self->mRewardedLoading = false;
-                      if (!ad) {
-                        self->printLine("Rewarded ad failed to load: " + (error ? error->toString() : "no ad"));
-                        return;
-                      }
-                      self->mRewarded = ad;
-                      ad->events.onClosed = [self] {
-                        if (self) self->loadRewarded();
-                      };
-                    });
+  ads->loadRewarded(
+      unitId(AdFormat::Rewarded), request(),
+      [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
+        if (!self) return;
+        self->mRewardedLoading = false;
+        if (!ad) {
+          self->printLine("Rewarded ad failed to load: " + (error ? error->toString() : "no ad"));
+          return;
+        }
+        self->mRewarded = ad;
+        ad->events.onClosed = [self] {
+          if (self) self->loadRewarded();
+        };
+      });
 }
 
 void GoogleAdMobControllerM::ShowInterstitialAd() {

@@ -40,7 +40,8 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   std::string unitId(engine::services::AdFormat format);
   engine::services::AdRequest request();
   void printLine(const std::string& line);
-  std::shared_ptr<engine::services::Banner> makeBanner(engine::services::BannerSize size, bool showWhenLoaded);
+  std::shared_ptr<engine::services::Banner> makeBanner(engine::services::BannerSize size,
+                                                       bool showWhenLoaded);
   void loadInterstitial();
   void loadRewarded();
 

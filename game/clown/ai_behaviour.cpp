@@ -24,7 +24,9 @@ void aiBehaviour::start() {
 }
 
 SceneObject* aiBehaviour::waypoint(int i) const {
-  return i >= 0 && i < static_cast<int>(patrolPoints.size()) ? patrolPoints[static_cast<size_t>(i)].get() : nullptr;
+  return i >= 0 && i < static_cast<int>(patrolPoints.size())
+             ? patrolPoints[static_cast<size_t>(i)].get()
+             : nullptr;
 }
 
 void aiBehaviour::startPatrol() {
@@ -85,7 +87,8 @@ void aiBehaviour::bind(ClassBuilder<aiBehaviour>& b) {
       .field("playerCamera", &aiBehaviour::playerCamera)
       .field("cinematicCamera", &aiBehaviour::cinematicCamera)
       .field("gameplayPanel", &aiBehaviour::gameplayPanel);
-  b.method("startPatrol", &aiBehaviour::startPatrol).method("onSecondChance", &aiBehaviour::onSecondChance);
+  b.method("startPatrol", &aiBehaviour::startPatrol)
+      .method("onSecondChance", &aiBehaviour::onSecondChance);
 }
 GH_REGISTER_COMPONENT(aiBehaviour);
 

@@ -27,14 +27,22 @@ namespace game {
 
 class aiBehaviour : public engine::Behaviour {
  public:
-  enum State : int32_t { standingIdle = 0, Patrol = 1, Alert = 2, Yelling = 3, stunned = 4, searching = 5 };
+  enum State : int32_t {
+    standingIdle = 0,
+    Patrol = 1,
+    Alert = 2,
+    Yelling = 3,
+    stunned = 4,
+    searching = 5
+  };
   enum aiType : int32_t { Clown = 0 };
 
   State state = standingIdle;
   State previousState = standingIdle;
   aiType type = Clown;
   engine::Ref<engine::nav::NavAgent> Nav;
-  std::vector<engine::Ref<engine::SceneObject>> wayp;  // at least 8: patrol pairs (0,1) (2,3) (4,5) (6,7)
+  std::vector<engine::Ref<engine::SceneObject>>
+      wayp;  // at least 8: patrol pairs (0,1) (2,3) (4,5) (6,7)
   std::vector<engine::Ref<engine::SceneObject>> patrolPoints;
   engine::Ref<engine::SceneObject> player;
   engine::Ref<engine::anim::Animator> animator;

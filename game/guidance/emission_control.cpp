@@ -10,7 +10,9 @@ namespace game {
 using namespace engine;
 
 namespace {
-render::Renderer* rendererOf(SceneObject* o) { return o ? o->getComponent<render::Renderer>() : nullptr; }
+render::Renderer* rendererOf(SceneObject* o) {
+  return o ? o->getComponent<render::Renderer>() : nullptr;
+}
 
 // Linear to sRGB, as colours are shown.
 float linearToGamma(float v) {

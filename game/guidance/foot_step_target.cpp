@@ -4,7 +4,9 @@
 
 namespace game {
 
-void footStepTarget::bind(engine::ClassBuilder<footStepTarget>& b) { b.field("index", &footStepTarget::index); }
+void footStepTarget::bind(engine::ClassBuilder<footStepTarget>& b) {
+  b.field("index", &footStepTarget::index);
+}
 GH_REGISTER_COMPONENT(footStepTarget);
 
 void mark(engine::SceneObject& object) {

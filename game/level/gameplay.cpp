@@ -201,7 +201,8 @@ void gameplay::pickTip() {
 }
 
 void gameplay::loadLevel(int buildIndex) {
-  if (auto* scenes = ctx().services.get<scene::SceneManager>()) loading = scenes->loadSceneAsync(buildIndex);
+  if (auto* scenes = ctx().services.get<scene::SceneManager>())
+    loading = scenes->loadSceneAsync(buildIndex);
 }
 
 void gameplay::Restart() {

@@ -34,8 +34,8 @@ class gameplay : public engine::Behaviour {
   using Object = engine::Ref<engine::SceneObject>;
   using TextRef = engine::Ref<engine::ui::Text>;
 
-  Object footStepsObj, ClearedScreen, watchVideoPanel, PauseScreen, collectAnim, failedScreen, loadingPanel,
-      objectivesPanel, notEnough, cleared1, cleared2, errorPanel;
+  Object footStepsObj, ClearedScreen, watchVideoPanel, PauseScreen, collectAnim, failedScreen,
+      loadingPanel, objectivesPanel, notEnough, cleared1, cleared2, errorPanel;
   std::vector<engine::Placement> playerPositions;  // by objective number
   std::vector<engine::Placement> clownPositions;   // by objective number (position only)
   Object clown, player;

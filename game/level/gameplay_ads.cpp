@@ -32,7 +32,9 @@ Routine gameplay::IEShowAd(uint8_t adType) {
   }
 }
 
-void gameplay::ShowAd(int adType) { startRoutine("IEShowAd", IEShowAd(static_cast<uint8_t>(adType & 0xff))); }
+void gameplay::ShowAd(int adType) {
+  startRoutine("IEShowAd", IEShowAd(static_cast<uint8_t>(adType & 0xff)));
+}
 
 Routine gameplay::showIntAd() {
   if (!networkReachable(ctx())) {

@@ -43,7 +43,8 @@ void gameplay::cleared() {
   if (levelComplete) levelComplete->play();
   startRoutine("IEShowAd", IEShowAd(0));
   int32_t old = progress::read(c, progress::kLevelNo);
-  progress::write(c, progress::kLevelNo, progress::saturatingAdd(progress::read(c, progress::kLevelNo), 1));
+  progress::write(c, progress::kLevelNo,
+                  progress::saturatingAdd(progress::read(c, progress::kLevelNo), 1));
   if (old > 8 && moreSoon) moreSoon->object().setActive(true);
   int64_t clearReward = int64_t{RewardLevel} * level1;
   progress::add(c, progress::kGems, clearReward);

@@ -9,7 +9,9 @@ namespace game::progress {
 
 int32_t read(engine::Context& ctx, std::string_view key) { return settings(ctx).getInt(key); }
 
-void write(engine::Context& ctx, std::string_view key, int32_t value) { settings(ctx).setInt(key, value); }
+void write(engine::Context& ctx, std::string_view key, int32_t value) {
+  settings(ctx).setInt(key, value);
+}
 
 int32_t saturatingAdd(int32_t a, int64_t b) {
   int64_t sum = static_cast<int64_t>(a) + b;

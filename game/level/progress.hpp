@@ -12,7 +12,8 @@ namespace game::progress {
 
 inline constexpr std::string_view kInit = "init";            // the record has been initialised
 inline constexpr std::string_view kFirstTime = "firsttime";  // the first-run lighter was given
-inline constexpr std::string_view kLevelNo = "LevelNo";      // objective to play next, 0..9 (10: all done)
+inline constexpr std::string_view kLevelNo =
+    "LevelNo";  // objective to play next, 0..9 (10: all done)
 inline constexpr std::string_view kGems = "gems";
 inline constexpr std::string_view kDiamonds = "diamonds";
 // Light ownership as the menu controller Menu keeps it...

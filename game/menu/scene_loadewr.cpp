@@ -21,13 +21,14 @@ int SceneLoadewr::lightEquipped = 0;
 
 namespace {
 constexpr std::array<std::string_view, 4> kOwnedKeys = {keys::kNewLighterBtn, keys::kNewCandleBtn,
-                                                         keys::kNewTorchBtn, keys::kNewLatrenBtn};
-constexpr std::array<std::string_view, 4> kLendKeys = {keys::kTempLighter, keys::kTempCandle, keys::kTempTorch,
-                                                        keys::kTempLantern};
-constexpr std::array<std::string_view, 4> kPurchaseEvents = {"Item Purchased lighter", "Item Purchased candle",
-                                                              "Item Purchased torch", "Item Purchased lantern"};
+                                                        keys::kNewTorchBtn, keys::kNewLatrenBtn};
+constexpr std::array<std::string_view, 4> kLendKeys = {keys::kTempLighter, keys::kTempCandle,
+                                                       keys::kTempTorch, keys::kTempLantern};
+constexpr std::array<std::string_view, 4> kPurchaseEvents = {
+    "Item Purchased lighter", "Item Purchased candle", "Item Purchased torch",
+    "Item Purchased lantern"};
 constexpr std::array<std::string_view, 4> kLendEvents = {"Reward Ad Lighter", "Reward Ad Candle",
-                                                          "Reward Ad Torch", "Reward Ad Lantern"};
+                                                         "Reward Ad Torch", "Reward Ad Lantern"};
 
 template <class T>
 T* at(const std::vector<Ref<T>>& list, int i) {
@@ -50,8 +51,9 @@ void SceneLoadewr::start() {
   Context& c = ctx();
   invoke("AnimationStop", 2.0);
   if (progress::read(c, keys::kInit) == 0) {
-    for (std::string_view k : {keys::kLevelNo, keys::kNewLighterBtn, keys::kNewCandleBtn, keys::kNewTorchBtn,
-                               keys::kNewLatrenBtn, keys::kDiamonds, keys::kGems})
+    for (std::string_view k :
+         {keys::kLevelNo, keys::kNewLighterBtn, keys::kNewCandleBtn, keys::kNewTorchBtn,
+          keys::kNewLatrenBtn, keys::kDiamonds, keys::kGems})
       progress::write(c, k, 0);
     progress::write(c, keys::kInit, 1);
   }
@@ -88,7 +90,8 @@ void SceneLoadewr::ownedItemDisplay(int i, bool enableComponent) {
         button->interactable = true;
       }
     }
-    if (auto* image = b->getComponent<ui::Image>(); image && i < static_cast<int>(lightSprite2.size()))
+    if (auto* image = b->getComponent<ui::Image>();
+        image && i < static_cast<int>(lightSprite2.size()))
       image->sprite = lightSprite2[static_cast<size_t>(i)];
   }
   for (int k = 3 * i; k < 3 * i + 3; ++k)
@@ -110,8 +113,8 @@ void SceneLoadewr::newGameButton() {
     return;
   }
   setActive(newPanel, true);
-  setText(newGameText,
-          "You have completed " + std::to_string(mLevel) + " objectives.\nWould you like to reset?");
+  setText(newGameText, "You have completed " + std::to_string(mLevel) +
+                           " objectives.\nWould you like to reset?");
 }
 
 void SceneLoadewr::newGame() {
@@ -160,7 +163,8 @@ void SceneLoadewr::buyItemsGems(int item) {
     startRoutine("NotEnough", NotEnough());
     return;
   }
-  progress::write(ctx(), keys::kGems, progress::saturatingAdd(progress::read(ctx(), keys::kGems), -int64_t{price}));
+  progress::write(ctx(), keys::kGems,
+                  progress::saturatingAdd(progress::read(ctx(), keys::kGems), -int64_t{price}));
   for (auto& t : gemsText) setText(t, std::to_string(progress::read(ctx(), keys::kGems)));
   designEvent(ctx(), kPurchaseEvents[static_cast<size_t>(item)]);
   progress::write(ctx(), kOwnedKeys[static_cast<size_t>(item)], 1);
@@ -176,7 +180,8 @@ Routine SceneLoadewr::NotEnough() {
 
 void SceneLoadewr::selectLight(int i) {
   lightEquipped = i + 1;
-  for (int j = 0; j < static_cast<int>(checkmarks.size()); ++j) setActive(checkmarks[static_cast<size_t>(j)], j == i);
+  for (int j = 0; j < static_cast<int>(checkmarks.size()); ++j)
+    setActive(checkmarks[static_cast<size_t>(j)], j == i);
 }
 
 void SceneLoadewr::rewardAd(int i) {
@@ -196,7 +201,8 @@ void SceneLoadewr::reward() {
   if (mRewardType == 0 || mRewardType == 1) {
     std::string_view key = mRewardType == 0 ? keys::kGems : keys::kDiamonds;
     progress::add(c, key, 50);
-    for (auto& t : mRewardType == 0 ? gemsText : diamondsText) setText(t, std::to_string(progress::read(c, key)));
+    for (auto& t : mRewardType == 0 ? gemsText : diamondsText)
+      setText(t, std::to_string(progress::read(c, key)));
     designEvent(c, mRewardType == 0 ? "Reward Ad Gems" : "Reward Ad Diamonds");
   } else if (mRewardType >= 2 && mRewardType <= 5) {
     int light = mRewardType - 2;

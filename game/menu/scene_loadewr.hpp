@@ -35,8 +35,8 @@ class SceneLoadewr : public engine::Behaviour {
   std::vector<engine::Ref<engine::SceneObject>> buyButtons;
   std::vector<int32_t> cost;
   std::vector<engine::Ref<engine::ui::Text>> gemsText, diamondsText;
-  engine::Ref<engine::SceneObject> notEnough, errorPanel, continueButton, comingSoon, newPanel, itemPanel,
-      exitPanel, playBtn;
+  engine::Ref<engine::SceneObject> notEnough, errorPanel, continueButton, comingSoon, newPanel,
+      itemPanel, exitPanel, playBtn;
   std::vector<engine::Ref<engine::SceneObject>> Panels;
 
   void awake() override;

@@ -12,7 +12,9 @@ void buttonInputs::sprint() {
   if (C) C->toggleSprint();
 }
 
-void buttonInputs::bind(ClassBuilder<buttonInputs>& b) { b.method("sprint", &buttonInputs::sprint); }
+void buttonInputs::bind(ClassBuilder<buttonInputs>& b) {
+  b.method("sprint", &buttonInputs::sprint);
+}
 GH_REGISTER_COMPONENT(buttonInputs);
 
 }  // namespace game

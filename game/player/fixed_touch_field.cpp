@@ -51,7 +51,9 @@ void FixedTouchField::update() {
   }
 }
 
-void FixedTouchField::bind(ClassBuilder<FixedTouchField>& b) { b.method("resetC", &FixedTouchField::resetC); }
+void FixedTouchField::bind(ClassBuilder<FixedTouchField>& b) {
+  b.method("resetC", &FixedTouchField::resetC);
+}
 GH_REGISTER_COMPONENT(FixedTouchField);
 
 }  // namespace game

@@ -37,7 +37,8 @@ void look::update() {
   c* own = object().getComponent<c>();
   if (!own || !own->hiding) {
     rotationX = std::clamp(rotationX + drag.y * t * speed * -0.5f, -30.0f, 70.0f);
-    if (SceneObject* cam = cameraT.get()) cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
+    if (SceneObject* cam = cameraT.get())
+      cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
   }
   if (walker) {
     if (walker->interacting || walker->hiding) return;

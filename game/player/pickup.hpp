@@ -8,7 +8,8 @@ namespace game {
 
 class pickup : public engine::Behaviour {
  public:
-  engine::Ref<engine::SceneObject> lightObject, lightObject2;  // lightObject may be empty (no light)
+  engine::Ref<engine::SceneObject> lightObject,
+      lightObject2;  // lightObject may be empty (no light)
   static void bind(engine::ClassBuilder<pickup>& b);
 };
 

@@ -19,10 +19,13 @@ void c::start() {
   mStamina = static_cast<float>(maxStamina);
   if (hint) hint->object().setActive(false);
   int count = static_cast<int>(hands.size());
-  if (currentHands >= 0 && currentHands < count) setActive(hands[static_cast<size_t>(currentHands)], false);
+  if (currentHands >= 0 && currentHands < count)
+    setActive(hands[static_cast<size_t>(currentHands)], false);
   currentHands = SceneLoadewr::lightEquipped;
   if (currentHands < 0 || currentHands >= count) {
-    if (count > 0) warnf("{}: no hands model {} (the light chosen in the menu); showing none", object().path(), currentHands);
+    if (count > 0)
+      warnf("{}: no hands model {} (the light chosen in the menu); showing none", object().path(),
+            currentHands);
     currentHands = 0;
   }
   showHands(currentHands);

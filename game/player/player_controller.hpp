@@ -55,12 +55,12 @@ class c : public engine::Behaviour {
   int32_t currentHands = 0;
   std::vector<Object> hands;  // 0 no light, 1 lighter, 2 candle, 3 torch, 4 lantern
   bool crouching = false;     // footsteps are silent while set
-  bool interacting = false, carrying = false, failed = false, playingCinematic = false, started = false,
-       done = false, hiding = false, sprinting = false;
+  bool interacting = false, carrying = false, failed = false, playingCinematic = false,
+       started = false, done = false, hiding = false, sprinting = false;
   engine::Ref<engine::anim::Animator> Anim;  // the shown hands' controller
   std::vector<Object> footArray;
-  Object interactButton, failed1, failed2, joystick, otherObject, hideButton, objectHidingIn, unHideButton,
-      dropButton, objectCarrying, GameplayPanel, clown;
+  Object interactButton, failed1, failed2, joystick, otherObject, hideButton, objectHidingIn,
+      unHideButton, dropButton, objectCarrying, GameplayPanel, clown;
   engine::Ref<engine::audio::AudioSource> footSteps;
   std::vector<Clip> steps;  // 0 walking, 2 running
   Clip thud, pickupCan, pickupMetal, drop, rockDropped, canDropped;

@@ -46,7 +46,9 @@ void c::takeHidingPose() {
   started = true;
   SceneObject* place = objectHidingIn.get();
   SceneObject* anchor = place ? place->child(0) : nullptr;
-  if (anchor) transform().setPositionAndRotation(anchor->transform().position(), anchor->transform().rotation());
+  if (anchor)
+    transform().setPositionAndRotation(anchor->transform().position(),
+                                       anchor->transform().rotation());
   if (SceneObject* cam = cameraT.get()) cam->transform().setLocalRotation(Quat(1, 0, 0, 0));
   if (rb) rb->setKinematic(true);
   setBodyColliders(object(), false);
@@ -74,7 +76,8 @@ void c::unHide() {
 // The view turns to the clown and stays there; the look behaviour lets go.
 static void aimAtClown(c& player, const Ref<SceneObject>& cameraT, const Ref<SceneObject>& pivot) {
   if (SceneObject* cam = cameraT.get()) {
-    if (auto* camera = cam->getComponent<render::Camera>()) camera->fieldOfView = kCaptureFieldOfView;
+    if (auto* camera = cam->getComponent<render::Camera>())
+      camera->fieldOfView = kCaptureFieldOfView;
     if (SceneObject* p = pivot.get()) cam->transform().lookAt(p->transform().position());
   }
   if (auto* l = player.object().getComponent<look>()) l->setEnabled(false);
@@ -102,7 +105,8 @@ void c::endSequenceStep() {
   if (SceneObject* k = clown.get()) {
     auto* agent = k->getComponent<nav::NavAgent>();
     if (agent) agent->setEnabled(false);
-    if (SceneObject* spot = clownPosition.get()) k->transform().setPosition(spot->transform().position());
+    if (SceneObject* spot = clownPosition.get())
+      k->transform().setPosition(spot->transform().position());
     if (agent) agent->setEnabled(true);
     if (auto* ai = k->getComponent<aiBehaviour>()) ai->state = aiBehaviour::Alert;
   }

@@ -91,7 +91,8 @@ void c::toggleSprint() {
   if (staminaFill)
     if (SceneObject* bar = staminaFill->object().parent()) bar->setActive(sprinting);
   sprintBoost = sprinting ? 2.0f : 1.0f;
-  if (sprintButtonImg && sprintSprite.size() >= 2) sprintButtonImg->sprite = sprintSprite[sprinting ? 1 : 0];
+  if (sprintButtonImg && sprintSprite.size() >= 2)
+    sprintButtonImg->sprite = sprintSprite[sprinting ? 1 : 0];
 }
 
 void c::playStepSfx() {
@@ -143,7 +144,8 @@ Routine c::shake() {
   // rewrites the camera each frame, so each twitch shows for about a frame.
   for (;;) {
     co_await seconds(0.1);
-    if (SceneObject* cam = cameraT.get()) cam->transform().rotate(kUp, shaken ? -1.0f : 1.0f, Space::World);
+    if (SceneObject* cam = cameraT.get())
+      cam->transform().rotate(kUp, shaken ? -1.0f : 1.0f, Space::World);
     shaken = !shaken;
     if (failed || outOfRange || playingCinematic) co_return;
   }

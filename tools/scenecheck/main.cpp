@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/engine_setup.hpp"
 #include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_reader.hpp"
+#include "engine/store/memory_store.hpp"
 
 using namespace engine;
 
@@ -21,10 +23,15 @@ int usage() {
   return 2;
 }
 
-// Each scene loads into a runtime of its own, as the game would load it.
+// Each scene loads into a headless runtime of its own, as the game would load
+// it, with a settings store that keeps nothing.
 bool checkScene(const std::string& file, int buildIndex) {
   Runtime rt;
-  scene::SceneManager scenes(rt);
+  Options opts;
+  opts.headless = true;
+  if (!installEngine(rt, opts, nullptr)) return false;
+  rt.services().provide<store::SettingsStore>(std::make_shared<store::MemorySettingsStore>());
+  scene::SceneManager& scenes = rt.services().require<scene::SceneManager>();
   auto load = buildIndex >= 0 ? scenes.loadScene(buildIndex) : scenes.loadSceneFile(file);
   if (load->status() != scene::LoadStatus::Ready) {
     std::printf("FAIL %s\n%s\n", file.c_str(), load->error().c_str());
@@ -77,11 +84,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  const auto& scenes = scene::Project::current().scenes();
-  for (size_t i = 0; i < scenes.size(); ++i) ok = checkScene(scenes[i].file, static_cast<int>(i)) && ok;
+  // A copy: each check starts an engine of its own, which reads the list again.
+  const std::vector<scene::SceneEntry> scenes = scene::Project::current().scenes();
+  for (size_t i = 0; i < scenes.size(); ++i)
+    ok = checkScene(scenes[i].file, static_cast<int>(i)) && ok;
   for (const std::string& p : scene::Project::current().prefabNames()) ok = checkPrefab(p) && ok;
   for (const std::string& f : extra) ok = checkScene(f, -1) && ok;
-  std::printf("%s: %zu scenes, %zu prefabs\n", ok ? "all good" : "errors", scenes.size() + extra.size(),
-              scene::Project::current().prefabNames().size());
+  std::printf("%s: %zu scenes, %zu prefabs\n", ok ? "all good" : "errors",
+              scenes.size() + extra.size(), scene::Project::current().prefabNames().size());
   return ok ? 0 : 1;
 }

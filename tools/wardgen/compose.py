@@ -97,8 +97,9 @@ def game_manager(anchors):
 
 
 def game_objects(level_objects, anchors):
-    """Everything a game scene holds besides its level geometry."""
-    return level_objects + [
+    """Everything a game scene holds besides its level geometry. The HUD
+    comes first: its look field updates before the player's look reads it."""
+    return [hud.hud()] + level_objects + [
         actors.player(anchors["playerPositions"][0]),
         actors.clown(anchors["clownPositions"][0], anchors["waypoints"], anchors["checkpoints"]),
         game_manager(anchors),
@@ -106,7 +107,6 @@ def game_objects(level_objects, anchors):
         # A faint glow that follows the player so the dark is never quite black.
         obj("PlayerAura", comp("camPosition"), children=[
             obj("Glow", comp("Light", type="Point", color="#8894b0", intensity=0.35, range=4.5), position=[0, 2.2, 0])]),
-        hud.hud(),
     ]
 
 
@@ -114,7 +114,7 @@ def game_objects(level_objects, anchors):
 # A small level for the game's tests: one floor, a platform up at y = 4,
 # the named props, the objective groups, waypoints and markers.
 
-def box(name, size, center, material="concrete", nav="Walkable", collider=True, **keys):
+def box(name, size, center, material="concrete", nav="walkable", collider=True, **keys):
     comps = [comp("MeshFilter", mesh="tessellate 2; box %g %g %g %g %g %g" % (*size, *center)),
              comp("MeshRenderer", material=material, static=True)]
     if collider:

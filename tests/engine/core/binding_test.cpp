@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/asset.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -66,3 +68,20 @@ INSTANTIATE_TEST_SUITE_P(Table, AssetPaths,
                                          ResolveCase{"sounds/../../etc/passwd", false},
                                          ResolveCase{"/etc/passwd", false}, ResolveCase{"", false}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AssetPaths, AnOverlayFileWinsOverTheRoots) {
+  testsupport::TempDir root, overlay;
+  auto touch = [](const std::string& path) { std::fclose(std::fopen(path.c_str(), "w")); };
+  touch(root.path() + "/a.json");
+  touch(overlay.path() + "/b.json");
+  AssetLibrary& lib = AssetLibrary::instance();
+  std::string before = lib.root();
+  lib.setRoot(root.path());
+  lib.setOverlay(overlay.path());
+  EXPECT_EQ(lib.resolve("a.json"), root.path() + "/a.json");
+  EXPECT_EQ(lib.resolve("b.json"), overlay.path() + "/b.json");
+  EXPECT_EQ(lib.resolve("c.json"), root.path() + "/c.json")
+      << "a missing file is named under the root";
+  EXPECT_EQ(lib.resolve("../b.json"), "");
+  lib.setRoot(before);
+}

@@ -34,10 +34,14 @@ void resetGameStatics() {
 
 GameWorld::GameWorld(const std::string& assets) {
   resetGameStatics();
-  AssetLibrary::instance().setRoot(assets.empty() ? testsupport::projectRoot() + "/assets" : assets);
+  AssetLibrary::instance().setRoot(assets.empty() ? testsupport::projectRoot() + "/assets"
+                                                  : assets);
+  // Fixture scenes ("game/slice.json") are found beside the real assets.
+  AssetLibrary::instance().setOverlay(testsupport::projectRoot() + "/tests/fixtures");
   Options opts;
   opts.headless = true;
-  static testsupport::TempDir dataDir;  // the real store is swapped out below; nothing lands in $HOME
+  static testsupport::TempDir
+      dataDir;  // the real store is swapped out below; nothing lands in $HOME
   opts.dataDir = dataDir.path();
   EXPECT_TRUE(installEngine(rt, opts, nullptr));
   Services& sv = rt.services();
@@ -63,6 +67,11 @@ scene::SceneManager& GameWorld::scenes() { return rt.services().require<scene::S
 
 ui::Input& GameWorld::input() { return rt.services().require<ui::Input>(); }
 
+void GameWorld::useSlice() {
+  // The game's build index 1 is the small test level; the menu stays the real one.
+  scene::Project::current().setScenes({{"menu", "scenes/menu.json"}, {"game", "game/slice.json"}});
+}
+
 bool GameWorld::load(int buildIndex) {
   auto l = scenes().loadScene(buildIndex);
   EXPECT_EQ(l->status(), scene::LoadStatus::Ready) << l->error();
@@ -79,7 +88,9 @@ void GameWorld::step(int frames) {
   for (int i = 0; i < frames; ++i) rt.frame(kDelta);
 }
 
-void GameWorld::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds / kDelta))); }
+void GameWorld::stepSeconds(double seconds) {
+  step(static_cast<int>(std::lround(seconds / kDelta)));
+}
 
 SceneObject* GameWorld::object(const std::string& path) {
   SceneObject* o = scene().findObject(path, true);

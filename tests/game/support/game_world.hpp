@@ -46,6 +46,8 @@ class GameWorld {
   engine::ui::Input& input();
   engine::Scene& scene() { return *rt.world().activeScene(); }
 
+  // Makes build index 1 the small test level (tests/fixtures/game/slice.json).
+  void useSlice();
   // Loads now (by build index or by a file under the asset folder); fails the test on refusal.
   bool load(int buildIndex);
   bool loadFile(const std::string& file);

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input.hpp"
+#include "engine/ui/joystick.hpp"
+#include "game/level/gameplay.hpp"
+#include "game/player/player_controller.hpp"
+#include "tests/game/support/game_world.hpp"
+
+using namespace engine;
+using gametest::GameWorld;
+
+namespace {
+
+// The slice at objective 4, the objective panel closed, the clown far away.
+struct Walker : GameWorld {
+  Walker() {
+    useSlice();
+    storeValue("LevelNo", 4);
+    EXPECT_TRUE(load(1));
+    step();
+    find<game::gameplay>()->startGame();
+    player = find<game::c>();
+    object("/Clown")->transform().setPosition({25, 0, 25});
+    step();
+  }
+  // Holds the joystick so that it reads `v` (length at most 1), finger on its base.
+  void hold(Vec2 v) {
+    auto* stick = find<ui::Joystick>();
+    Vec2 centre = stick->baseCenter();
+    float len = glm::length(v), dz = stick->deadZone;
+    // The stick reads 0 inside its dead zone and rises linearly to 1 at the rim.
+    Vec2 offset = len > 0 ? v / len * (dz + len * (1 - dz)) * screenRadius() : Vec2(0);
+    if (!held) fingerDown(0, centre);
+    fingerMove(0, centre + offset);
+    held = true;
+    step();
+  }
+  void release() {
+    fingerUp(0, find<ui::Joystick>()->baseCenter());
+    held = false;
+    step();
+  }
+  float screenRadius() {
+    auto* stick = find<ui::Joystick>();
+    // Knob travel in pixels: half the base times the handle range, at this canvas scale.
+    return stick->baseSize * 0.5f * stick->handleRange * find<ui::Canvas>()->currentScale();
+  }
+  game::c* player = nullptr;
+  bool held = false;
+};
+
+}  // namespace
+
+TEST(Walking, SpeedsFollowTheStickAndSprintMode) {
+  struct Case {
+    Vec2 stick;
+    bool sprint;
+    float expectedSpeed;  // in moveSpeed units
+  };
+  // Full ahead in sprint: x = 2 and speedBoost 1.2, so 2.4; just under half ahead in
+  // sprint: x = 0.98, no boost (the boost needs x above 1).
+  for (Case k : {Case{{0, 1}, false, 1.0f}, Case{{0, 1}, true, 2.4f}, Case{{0, 0.49f}, true, 0.98f},
+                 Case{{0, -1}, false, 0.5f}, Case{{0, -1}, true, 0.5f}, Case{{1, 0}, true, 1.0f}}) {
+    Walker w;
+    if (k.sprint) w.player->toggleSprint();
+    w.hold(k.stick);
+    Vec3 from = w.object("/Player")->transform().position();
+    w.stepSeconds(1.0);
+    Vec3 to = w.object("/Player")->transform().position();
+    float speed = glm::length(Vec2(to.x - from.x, to.z - from.z)) / w.player->moveSpeed;
+    EXPECT_NEAR(speed, k.expectedSpeed, 0.08f) << "stick " << k.stick.x << "," << k.stick.y
+                                                << (k.sprint ? " sprint" : "");
+  }
+}
+
+TEST(Walking, SprintDrainsStaminaThenRefillsThreeSecondsAfterStopping) {
+  Walker w;
+  w.player->toggleSprint();
+  EXPECT_TRUE(w.object("/HUD/GameplayPanel/StaminaBar")->activeSelf());
+  w.hold({0, 1});
+  w.stepSeconds(2.0);
+  // 0.1 every 0.1 s while moving with boost 2: about 20 steps down from 10.
+  EXPECT_NEAR(w.player->stamina(), 8.0f, 0.25f);
+  auto* fill = w.object("/HUD/GameplayPanel/StaminaBar/Fill")->getComponent<ui::Image>();
+  EXPECT_NEAR(fill->fillAmount, w.player->stamina() / 10, 1e-5);
+  w.release();
+  float still = w.player->stamina();
+  w.stepSeconds(2.9);
+  EXPECT_NEAR(w.player->stamina(), still, 0.01f) << "nothing for the first 3 s";
+  w.stepSeconds(0.6);
+  // then 0.1 every 0.05 s: 2 units a second.
+  EXPECT_GT(w.player->stamina(), still + 0.6f);
+  w.stepSeconds(3);
+  EXPECT_NEAR(w.player->stamina(), 10.0f, 0.11f);
+}
+
+TEST(Walking, RunningOutOfStaminaDropsToWalkingPace) {
+  Walker w;
+  w.player->toggleSprint();
+  w.hold({0, 1});
+  w.stepSeconds(10.5);
+  EXPECT_LE(w.player->stamina(), 0.0f + 1e-4f);
+  w.step();
+  EXPECT_EQ(w.player->sprintBoostNow(), 1.0f) << "sprint mode stays on, the boost does not";
+  EXPECT_TRUE(w.player->sprinting);
+  EXPECT_NEAR(w.player->forwardInput(), 1.0f, 1e-3);
+}
+
+TEST(Walking, FootstepsFollowThePace) {
+  struct Case {
+    Vec2 stick;
+    bool sprint;
+    double interval;  // seconds between steps: 1 / r, r = |x + y| (x 1.1 times when running)
+  };
+  for (Case k : {Case{{0, 1}, false, 1.0}, Case{{0, 1}, true, 1.0 / 2.2}, Case{{0.5f, -0.5f}, false, 1.0}}) {
+    Walker w;
+    if (k.sprint) w.player->toggleSprint();
+    auto* feet = w.object("/Player/FootSteps")->getComponent<audio::AudioSource>();
+    w.hold(k.stick);
+    int plays = 0;
+    double last = -1;
+    for (int f = 0; f < 240; ++f) {
+      double t = feet->time();
+      if (feet->isPlaying() && (last < 0 || t < last)) ++plays;
+      last = feet->isPlaying() ? t : -1;
+      w.step();
+    }
+    // 4 s of walking: one step at once, then one per interval.
+    EXPECT_NEAR(plays, 1 + static_cast<int>(4.0 / k.interval), 1) << k.stick.x << "," << k.stick.y;
+  }
+}
+
+TEST(Walking, CrouchingSilencesTheFootsteps) {
+  Walker w;
+  w.player->crouching = true;
+  w.hold({0, 1});
+  w.step();
+  EXPECT_EQ(w.object("/Player/FootSteps")->getComponent<audio::AudioSource>()->volume, 0.0f);
+}
+
+TEST(ClownNearness, DarkensTheViewOnTheSameFloorOnly) {
+  struct Case {
+    Vec3 clown;
+    float alpha;
+    bool screech;
+  };
+  // 7.5 m away on the same floor: (15 - 7.5) / 15 = 0.5. Two metres away but three up: nothing.
+  for (Case k : {Case{{7.5f, 0, 0}, 0.5f, true}, Case{{2, 3, 0}, 0.0f, false}, Case{{16, 0, 0}, 0.0f, false}}) {
+    Walker w;
+    Vec3 me = w.object("/Player")->transform().position();
+    w.object("/Clown")->transform().setPosition(me + k.clown);
+    w.step(2);
+    EXPECT_NEAR(w.object("/HUD/Threat")->getComponent<ui::Image>()->color.a, k.alpha, 0.02f);
+    EXPECT_EQ(w.object("/Player/Screech")->getComponent<audio::AudioSource>()->enabled(), k.screech);
+  }
+}
