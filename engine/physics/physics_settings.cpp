@@ -1,5 +1,7 @@
 #include "engine/physics/physics_settings.hpp"
 
+#include <bit>
+
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
@@ -18,15 +20,16 @@ void PhysicsSettings::apply() {
   }
   w.resetLayerMatrix();
   for (size_t i = 0; i < ignoredLayerPairs.size(); ++i) {
-    const auto& pair = ignoredLayerPairs[i];
-    if (pair.size() != 2 || pair[0] < 0 || pair[0] > 31 || pair[1] < 0 || pair[1] > 31) {
+    const uint32_t bits = ignoredLayerPairs[i].bits;
+    const int count = std::popcount(bits);
+    if (count < 1 || count > 2) {
       warnf(
-          "{}: PhysicsSettings ignoredLayerPairs[{}] must be two layers 0..31 like [8, 9]; "
-          "skipped",
-          where, i);
+          "{}: PhysicsSettings ignoredLayerPairs[{}] must name one or two layers, like "
+          "[\"Player\", \"Props\"]; it names {}; skipped",
+          where, i, count);
       continue;
     }
-    w.setLayersCollide(pair[0], pair[1], false);
+    w.setLayersCollide(std::countr_zero(bits), 31 - std::countl_zero(bits), false);
   }
   w.setQueriesHitTriggers(queriesHitTriggers);
   if (std::isfinite(collisionMargin) && collisionMargin >= 0 && collisionMargin <= 0.5f) {

@@ -3,11 +3,12 @@
 // collision margin of convex shapes. Put one on any object of the scene; it
 // is applied to the scene's PhysicsWorld when it is enabled (and by apply()).
 //
-//   "PhysicsSettings": { "gravity": [0, -9.81, 0],
-//                        "ignoredLayerPairs": [[8, 9], [10, 10]] }
+//   { "type": "PhysicsSettings", "fields": { "gravity": [0, -9.81, 0],
+//     "ignoredLayerPairs": [["Player", "Props"], ["Triggers"]] } }
 //
 // Layers 0..31 are the objects' layers. Every pair of layers meets unless
-// listed in ignoredLayerPairs. Layer 2 ("Ignore Raycast") is left out of
+// listed in ignoredLayerPairs; each entry names two layers, or one that then
+// ignores itself. Layer 2 ("Ignore Raycast") is left out of
 // kDefaultRaycastLayers.
 #pragma once
 
@@ -27,8 +28,8 @@ class PhysicsSettings : public Component {
  public:
   Vec3 gravity{0, -9.81f, 0};
   // Pairs of layers whose colliders pass through each other (and whose
-  // triggers do not report each other): [[a, b], ...], each 0..31.
-  std::vector<std::vector<int>> ignoredLayerPairs;
+  // triggers do not report each other): each mask holds two layers, or one.
+  std::vector<LayerMask> ignoredLayerPairs;
   bool queriesHitTriggers = false;  // what QueryTriggers::UseSettings means
   float collisionMargin = 0.04f;    // m, for boxes and other convex shapes
 

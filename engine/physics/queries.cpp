@@ -89,11 +89,11 @@ struct RayWalk {
     auto& stack = w.queryStack;
     stack.clear();
     float enter;
-    if (enters(t.m_root, enter)) stack.push_back(t.m_root);
+    if (enters(t.m_root, enter)) stack.push_back({t.m_root, enter});
     while (!stack.empty()) {
-      const btDbvtNode* n = stack.back();
+      const auto [n, at] = stack.back();
       stack.pop_back();
-      if (!enters(n, enter)) continue;  // the nearest hit may have moved closer since the push
+      if (at > reach()) continue;  // a nearer hit was found since it was pushed
       if (n->isleaf()) {
         visit(static_cast<const btBroadphaseProxy*>(n->data));
         continue;
@@ -101,12 +101,18 @@ struct RayWalk {
       float e0, e1;
       const bool h0 = enters(n->childs[0], e0), h1 = enters(n->childs[1], e1);
       if (h0 && h1) {
-        stack.push_back(e0 < e1 ? n->childs[1] : n->childs[0]);
-        stack.push_back(e0 < e1 ? n->childs[0] : n->childs[1]);
+        // The nearer child on top, searched first, so that it prunes the other.
+        if (e0 < e1) {
+          stack.push_back({n->childs[1], e1});
+          stack.push_back({n->childs[0], e0});
+        } else {
+          stack.push_back({n->childs[0], e0});
+          stack.push_back({n->childs[1], e1});
+        }
       } else if (h0) {
-        stack.push_back(n->childs[0]);
+        stack.push_back({n->childs[0], e0});
       } else if (h1) {
-        stack.push_back(n->childs[1]);
+        stack.push_back({n->childs[1], e1});
       }
     }
   }

@@ -171,6 +171,22 @@ struct Solver {
     return true;
   }
 
+  // Whether the face met at `at` rises above a step: a level ray from the
+  // capsule's axis, just over step height, toward the contact. Much cheaper
+  // than the three sweeps of a step-up that a wall would refuse anyway.
+  bool tallerThanStep(const Vec3& p, const Vec3& at, float stepHeight) const {
+    const Vec3 from = p + up * (footOffset() + stepHeight + 0.02f);
+    Vec3 toward = at - from;
+    toward -= up * glm::dot(toward, up);
+    const float len = glm::length(toward);
+    if (len < 1e-5f) return false;
+    QueryFilter f;
+    f.layers = static_cast<uint32_t>(mask);
+    f.ignoreBody = self;
+    const InternalHit h = castRay(w, from, toward / len, len + 0.05f, f);
+    return h.hit && !walkable(h.normal);
+  }
+
   // Height of the capsule's lowest point above `p` along up.
   float footOffset() const {
     const btQuaternion q = toBt(rotation) * local.getRotation();
@@ -185,6 +201,7 @@ struct Solver {
   struct Slide {
     Vec3 position;
     bool blockedBySteep = false;
+    Vec3 blockedAt{0};  // where the first steep face was met
   };
 
   Slide slide(Vec3 p, const Vec3& delta, bool grounded) {
@@ -207,6 +224,7 @@ struct Solver {
       p += dir * travel;
       Vec3 n = h.normal;
       if (!walkable(n)) {
+        if (!out.blockedBySteep) out.blockedAt = h.point;
         out.blockedBySteep = true;
         if (grounded) {
           // A wall met on foot pushes sideways only: no climbing it, no sinking.
@@ -341,7 +359,8 @@ void WorldImpl::moveCharacter(BodySlot& bs, float dt) {
     const Vec3 dirH = glm::normalize(horizontal);
     const Solver::Slide flat = s.slide(p, horizontal, grounded);
     Vec3 result = flat.position;
-    if (grounded && flat.blockedBySteep && body.stepHeight() > kSkin) {
+    if (grounded && flat.blockedBySteep && body.stepHeight() > kSkin &&
+        !s.tallerThanStep(p, flat.blockedAt, body.stepHeight())) {
       // Try the move one step up: a stair riser blocks the flat move only.
       const float progressFlat = glm::dot(flat.position - p, dirH);
       const Sweep lift = s.sweep(p, up * body.stepHeight());

@@ -48,6 +48,33 @@ void WorldImpl::addRecord(uint32_t a, uint32_t b, bool trigger, const ContactPoi
   addPoint(r, p, false);
 }
 
+void WorldImpl::addRecord(uint32_t a, uint32_t b, bool trigger, const btPersistentManifold* m) {
+  const uint64_t key = pairKey(a, b);
+  for (size_t i = records.size(); i-- > 0 && records.size() - i <= 8;)
+    if (records[i].key == key && records[i].manifold == m) return;
+  ContactRecord& r = records.emplace_back();
+  r.key = key;
+  r.a = a;
+  r.b = b;
+  r.trigger = trigger;
+  r.manifold = m;
+}
+
+void WorldImpl::readPoints(ContactRecord& r) const {
+  if (!r.manifold) return;
+  const Actor* a0 = actorOf(r.manifold->getBody0());
+  const Actor* a1 = actorOf(r.manifold->getBody1());
+  for (int j = 0; j < r.manifold->getNumContacts(); ++j) {
+    const btManifoldPoint& p = r.manifold->getContactPoint(j);
+    if (p.getDistance() > kTouching) continue;
+    const uint32_t s0 = slotAt(*a0, p.m_index0), s1 = slotAt(*a1, p.m_index1);
+    if (pairKey(s0, s1) != r.key) continue;
+    const Vec3 mid = (toVec(p.getPositionWorldOnA()) + toVec(p.getPositionWorldOnB())) * 0.5f;
+    addPoint(r, {mid, toVec(p.m_normalWorldOnB), p.getDistance()}, s0 != r.a);
+  }
+  r.manifold = nullptr;
+}
+
 void WorldImpl::gatherContacts() {
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -60,13 +87,14 @@ void WorldImpl::gatherContacts() {
     const bool trigger = a0->trigger || a1->trigger;
     // Triggers need a true overlap; solid pairs the usual contact offset.
     const float limit = trigger ? 0.0f : kTouching;
+    const bool onePair = !a0->compound && !a1->compound;
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
       if (p.getDistance() > limit) continue;
       const uint32_t s0 = slotAt(*a0, p.m_index0), s1 = slotAt(*a1, p.m_index1);
       if (!s0 || !s1 || !colliders[s0].collider || !colliders[s1].collider) continue;
-      const Vec3 mid = (toVec(p.getPositionWorldOnA()) + toVec(p.getPositionWorldOnB())) * 0.5f;
-      addRecord(s0, s1, trigger, {mid, toVec(p.m_normalWorldOnB), p.getDistance()});
+      addRecord(s0, s1, trigger, m);
+      if (onePair) break;  // the rest of the points are read if the pair is new
     }
     // Trigger overlaps need no memory (no solver uses them), and a kept point
     // of a deep overlap can outlive the overlap by a step: start afresh. Pairs
@@ -97,6 +125,7 @@ void WorldImpl::diffContacts() {
       const ContactRecord& more = records[order[j].second];
       for (int k = 0; k < more.count; ++k)
         addPoint(first, more.points[static_cast<size_t>(k)], more.a != first.a);
+      if (!first.manifold) first.manifold = more.manifold;
       first.trigger = first.trigger || more.trigger;
     }
     first.velocityA = velocityOf(first.a);
@@ -141,8 +170,11 @@ void WorldImpl::diffContacts() {
   p = q = 0;
   while (q < nowCollisions.size()) {
     while (p < collisionPairs.size() && collisionPairs[p] < nowCollisions[q]) ++p;
-    if (p == collisionPairs.size() || collisionPairs[p] != nowCollisions[q])
-      both(EventType::CollisionEnter, nowCollisions[q], recordOf(nowCollisions[q]));
+    if (p == collisionPairs.size() || collisionPairs[p] != nowCollisions[q]) {
+      const uint32_t r = recordOf(nowCollisions[q]);
+      readPoints(records[r]);
+      both(EventType::CollisionEnter, nowCollisions[q], r);
+    }
     ++q;
   }
   triggerPairs.assign(nowTriggers.begin(), nowTriggers.end());

@@ -218,6 +218,12 @@ void WorldImpl::flush() {
     rebuildBody(dirtyBodies[i]);
   }
   dirtyBodies.clear();
+  // A level's worth of colliders arriving at once: rebuild the broadphase
+  // trees top down (inserted one by one they are deep and slow to walk).
+  if (actors.size() >= 64 && actors.size() >= 2 * actorsAtLastOptimize) {
+    broadphase->optimize();
+    actorsAtLastOptimize = actors.size();
+  }
   for (uint32_t id : pendingFreeColliders) freeColliders.push_back(id);
   pendingFreeColliders.clear();
   for (uint32_t id : pendingFreeBodies) freeBodies.push_back(id);

@@ -130,10 +130,13 @@ struct BodySlot {
 
 // A pair of colliders touching or overlapping after a step. Normals point
 // from b toward a; points lie on b's surface.
+// Points are only read for pairs that begin touching: a record from a
+// manifold keeps the manifold and copies its points when needed.
 struct ContactRecord {
   uint64_t key = 0;
   uint32_t a = 0, b = 0;
   bool trigger = false;
+  const btPersistentManifold* manifold = nullptr;
   int count = 0;
   std::array<ContactPoint, Collision::kMaxContacts> points{};
   Vec3 velocityA{0}, velocityB{0};
@@ -183,6 +186,7 @@ struct WorldImpl {
   std::vector<std::unique_ptr<Actor>> actors;
   std::vector<uint32_t> dirtyColliders, dirtyBodies;
   bool dirty = false;
+  size_t actorsAtLastOptimize = 0;
   std::vector<Actor*> movedLastStep;  // actors whose transform the last step wrote
   int steps = 0;
   int awakeBodies = 0;
@@ -195,8 +199,8 @@ struct WorldImpl {
   std::vector<uint64_t> nowTriggers, nowCollisions;    // scratch of diffContacts
   std::vector<std::pair<uint64_t, uint32_t>> firsts;   // (key, record) of each pair this step
   std::vector<PhysicsEvent> events;
-  std::vector<const btDbvtNode*> queryStack;  // scratch of the query tree walks
-  std::vector<ContactRecord> eventRecords;    // records the queued events refer to
+  std::vector<std::pair<const btDbvtNode*, float>> queryStack;  // scratch of the query tree walks
+  std::vector<ContactRecord> eventRecords;  // records the queued events refer to
   bool dispatching = false;
 
   // Shapes shared between colliders of the same size.
@@ -242,6 +246,8 @@ struct WorldImpl {
   // Contacts and callbacks (contacts.cpp).
   void gatherContacts();
   void addRecord(uint32_t a, uint32_t b, bool trigger, const ContactPoint& p);
+  void addRecord(uint32_t a, uint32_t b, bool trigger, const btPersistentManifold* m);
+  void readPoints(ContactRecord& r) const;
   void diffContacts();
   // Exits for the overlaps of a collider leaving the world (sent at once).
   void leaving(uint32_t slot, ObjectHandle handle);

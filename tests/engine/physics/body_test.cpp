@@ -1,3 +1,4 @@
+#include "engine/core/debug_draw.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 
 namespace physicstest {
@@ -125,10 +126,14 @@ TEST_F(PhysicsTest, ScenesSetBodiesAndCollidersThroughTheirFields) {
 
   SceneObject& s = rt.create("Physics");
   Component* set = s.addComponent(*settingsType);
-  ValueList pairs{Value(ValueList{Value(int64_t{8}), Value(int64_t{9})})};
+  ValueList pairs{Value(int64_t{(1 << 8) | (1 << 9)}), Value(int64_t{7})};  // 7: three layers
   EXPECT_EQ(settingsType->findField("ignoredLayerPairs")->set(*set, Value(pairs)), "");
   EXPECT_EQ(settingsType->findField("gravity")->set(*set, Value(Vec3(0, -5, 0))), "");
+  LogCapture log;
   static_cast<PhysicsSettings*>(set)->apply();
+  EXPECT_TRUE(
+      log.containsSubstring("/Physics: PhysicsSettings ignoredLayerPairs[1] must name one "
+                            "or two layers"));
   EXPECT_FALSE(world().layersCollide(9, 8));
   EXPECT_TRUE(world().layersCollide(8, 8));
   EXPECT_EQ(world().gravity(), Vec3(0, -5, 0));
@@ -147,6 +152,87 @@ TEST_F(PhysicsTest, ACopyOfABodyIsABodyOfItsOwn) {
   auto hit = raycast(scene(), {{3, 5, 0}, {0, -1, 0}}, 10, kAllLayers);
   ASSERT_TRUE(hit);
   EXPECT_EQ(&hit->object(), &copy);
+}
+
+}  // namespace
+}  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+struct FastCase {
+  const char* name;
+  CollisionDetection mode;
+  bool stopped;
+};
+
+class FastBodies : public PhysicsTest, public ::testing::WithParamInterface<FastCase> {};
+
+TEST_P(FastBodies, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
+  // A 5 cm ball at 100 m/s moves 2 m a step: from x = 0.5 it is at 8.5 and then 10.5,
+  // never overlapping the 5 cm wall at x = 10 at a step.
+  box("Wall", {10, 0, 0}, {0.05f, 4, 4});
+  SceneObject& ball = sphere("Ball", {0.5f, 0, 0}, 0.05f);
+  RigidBody& b = body(ball, 0.1f);
+  b.setUseGravity(false);
+  b.setCollisionDetection(GetParam().mode);
+  b.setVelocity({100, 0, 0});
+  steps(20);
+  if (GetParam().stopped) {
+    EXPECT_LT(ball.transform().position().x, 10);
+  } else {
+    EXPECT_GT(ball.transform().position().x, 10) << "tunnelled, as discrete detection does";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FastBodies,
+    ::testing::Values(FastCase{"discrete", CollisionDetection::Discrete, false},
+                      FastCase{"continuous", CollisionDetection::Continuous, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ChangingALayerAtRunTimeChangesWhatMeets) {
+  SceneObject& ground = floor();
+  ground.setLayer(12);
+  world().setLayersCollide(12, 13, false);
+  SceneObject& crate = box("Crate", {0, 0.6f, 0}, Vec3(1));
+  body(crate);
+  steps(30);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f) << "layer 0 meets the floor";
+  crate.setLayer(13);
+  crate.getComponent<RigidBody>()->wakeUp();
+  steps(30);
+  EXPECT_LT(crate.transform().position().y, -0.5f) << "layer 13 falls through it";
+}
+
+TEST_F(PhysicsTest, CollidersAreDrawnWhenTheCategoryIsOn) {
+  floor();
+  SceneObject& crate = box("Crate", {0, 3, 0}, Vec3(1));
+  body(crate);
+  DebugDraw& dd = DebugDraw::instance();
+  dd.clear();
+  steps(1);
+  EXPECT_TRUE(dd.lines().empty()) << "off: nothing added";
+  dd.setEnabled(DebugCategory::Colliders, true);
+  steps(1);
+  // Two boxes of 12 edges each.
+  EXPECT_EQ(dd.lines().size(), 24u);
+  dd.setEnabled(DebugCategory::Colliders, false);
+  dd.clear();
+}
+
+TEST_F(PhysicsTest, ObjectsKeptAcrossLoadsKeepTheirPhysics) {
+  SceneObject& lamp = box("Lamp", {0, 5, 0}, Vec3(0.5f));
+  body(lamp);
+  steps(2);
+  rt.ctx().world.keepAcrossLoads(lamp);
+  rt.ctx().world.setActiveScene(std::make_unique<Scene>(rt.ctx(), "next"));
+  steps(10);
+  Scene& kept = rt.ctx().world.persistentScene();
+  auto hit = raycast(kept, {{0, 10, 0}, {0, -1, 0}}, 20, kAllLayers);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->object(), &lamp);
+  EXPECT_LT(lamp.transform().position().y, 4.8f) << "still falling under gravity";
 }
 
 }  // namespace

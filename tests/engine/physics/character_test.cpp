@@ -330,3 +330,24 @@ TEST_F(Character, TeleportingItByItsTransformIsTakenAsIs) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(Character, ClimbsAStaircaseMeshToTheNextFloor) {
+  floor(60);
+  // 12 steps of 0.25 m rise and 0.3 m run: 3 m up, like the stair between the floors.
+  SceneObject& stairs = rt.create("Stairs");
+  stairs.addComponent<MeshFilter>().mesh =
+      MeshBuilder().stairs({0, 0, 2}, 1.6f, 3, 3.6f, 12).build();  // z 2 .. 5.6
+  stairs.addComponent<MeshCollider>();
+  box("Landing", {0, 2.9f, 10.6f}, {3, 0.2f, 10});  // top at 3.0, from z 5.6 to 15.6
+  spawn({0, 0, 0});
+  walker->wish = {0, 0, 3};
+  steps(150);  // 9 m wished: up the 3.6 m flight and onto the landing
+  EXPECT_NEAR(feet().y, 3, 0.05f);
+  EXPECT_GT(feet().z, 6);
+}
+
+}  // namespace
+}  // namespace physicstest
