@@ -40,6 +40,12 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::fixedStep(float dt) { mImpl->step(dt); }
 
+void PhysicsWorld::syncTransforms() {
+  mImpl->flush();
+  mImpl->syncFromTransforms(0);
+  mImpl->flush();
+}
+
 void PhysicsWorld::preRender() {
   mImpl->showInterpolated(scene().ctx().clock.fixedStepAlpha());
   if (DebugDraw::instance().enabled(DebugCategory::Colliders)) {
@@ -181,6 +187,11 @@ void WorldImpl::step(float dt) {
   simulationSeconds = std::chrono::duration<double>(Clock::now() - simulation).count();
   writeBack();
   gatherContacts();
+  for (Actor* a : freshStatics) {
+    a->fresh = false;
+    if (!a->kinematic) a->rb->forceActivationState(ISLAND_SLEEPING);
+  }
+  freshStatics.clear();
   diffContacts();
   ++steps;
   stepSeconds = std::chrono::duration<double>(Clock::now() - begin).count();

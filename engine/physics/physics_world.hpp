@@ -66,6 +66,10 @@ class PhysicsWorld final : public SceneSystem {
   float collisionMargin() const;
   void setCollisionMargin(float metres);
 
+  // Takes in transforms moved by game code since the last step now (the step
+  // does it anyway); for a query that must see a move made this frame.
+  void syncTransforms();
+
   struct Stats {
     int staticColliders = 0;       // colliders without a body
     int bodies = 0;                // rigid bodies in the world

@@ -14,6 +14,9 @@
 //     past it.
 //   - Mesh colliders are hit from their front faces only.
 //   - Colliders and objects in results are valid until the end of the frame.
+//   - Bodies and colliders are where the last step left them (plus colliders
+//     enabled since); PhysicsWorld::syncTransforms() takes in transforms
+//     moved by game code since, when a query must see them.
 // Threading: main thread only.
 #pragma once
 

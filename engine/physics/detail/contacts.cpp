@@ -85,8 +85,9 @@ void WorldImpl::gatherContacts() {
     const Actor* a1 = actorOf(m->getBody1());
     if (!a0 || !a1) continue;
     const bool trigger = a0->trigger || a1->trigger;
-    // Triggers need a true overlap; solid pairs the usual contact offset.
-    const float limit = trigger ? 0.0f : kTouching;
+    // Triggers need a true overlap (faces merely touching do not count); solid
+    // pairs the usual contact offset.
+    const float limit = trigger ? -1e-4f : kTouching;
     const bool onePair = !a0->compound && !a1->compound;
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& p = m->getContactPoint(j);
@@ -99,7 +100,10 @@ void WorldImpl::gatherContacts() {
     // Trigger overlaps need no memory (no solver uses them), and a kept point
     // of a deep overlap can outlive the overlap by a step: start afresh. Pairs
     // at rest on both sides are not tested again, so they keep theirs.
-    if (trigger && (m->getBody0()->isActive() || m->getBody1()->isActive())) m->clearManifold();
+    auto testedAgain = [](const btCollisionObject* o) {
+      return o->isActive() && !actorOf(o)->fresh;
+    };
+    if (trigger && (testedAgain(m->getBody0()) || testedAgain(m->getBody1()))) m->clearManifold();
   }
 }
 

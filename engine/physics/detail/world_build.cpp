@@ -262,6 +262,7 @@ void WorldImpl::destroyActor(Actor* a) {
   }
   movedLastStep.erase(std::remove(movedLastStep.begin(), movedLastStep.end(), a),
                       movedLastStep.end());
+  freshStatics.erase(std::remove(freshStatics.begin(), freshStatics.end(), a), freshStatics.end());
   auto it = std::find_if(actors.begin(), actors.end(), [&](auto& p) { return p.get() == a; });
   if (it != actors.end()) {
     std::swap(*it, actors.back());
@@ -308,6 +309,14 @@ void WorldImpl::rebuildStatic(uint32_t id) {
   s.child = -1;
   s.local.setIdentity();
   addToWorld(*a);
+  if (!a->kinematic) {
+    // Two colliders that never move are never tested against each other, so
+    // a new one (a footprint made inside a "floor" volume) is tested once now;
+    // what it overlaps then stays known until one of them moves.
+    a->rb->forceActivationState(ACTIVE_TAG);
+    a->fresh = true;
+    freshStatics.push_back(a.get());
+  }
   actors.push_back(std::move(a));
 }
 

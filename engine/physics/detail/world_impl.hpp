@@ -91,6 +91,7 @@ struct Actor {
   uint32_t shownVersion = 0;           // the transform version after writing it
   Vec3 preStepVelocity{0};             // velocity just before the last step (contacts)
   bool travelled = false;              // kinematic or character moved by the world this step
+  bool fresh = false;                  // a new static collider, tested against its neighbours once
   SceneObject* layerObject = nullptr;  // whose layer the actor has (Follower: its collider's)
   bool warnedNonFinite = false;
 };
@@ -188,6 +189,7 @@ struct WorldImpl {
   bool dirty = false;
   size_t actorsAtLastOptimize = 0;
   std::vector<Actor*> movedLastStep;  // actors whose transform the last step wrote
+  std::vector<Actor*> freshStatics;   // static actors awake for their first step
   int steps = 0;
   int awakeBodies = 0;
   double stepSeconds = 0, simulationSeconds = 0;

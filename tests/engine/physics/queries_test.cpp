@@ -170,3 +170,19 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatItTouches) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(PhysicsTest, AMoveMadeSinceTheStepIsSeenAfterSyncTransforms) {
+  SceneObject& door = box("Door", {0, 0, 5}, {2, 2, 0.1f});
+  steps(1);
+  door.transform().setPosition({10, 0, 5});  // swung away in update()
+  EXPECT_TRUE(raycast(scene(), {{0, 0, 0}, {0, 0, 1}}, 10, kAllLayers))
+      << "still at the step's place";
+  world().syncTransforms();
+  EXPECT_FALSE(raycast(scene(), {{0, 0, 0}, {0, 0, 1}}, 10, kAllLayers));
+}
+
+}  // namespace
+}  // namespace physicstest

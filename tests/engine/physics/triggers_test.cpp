@@ -181,3 +181,44 @@ TEST_F(PhysicsTest, ACallbackMayDisableAndDestroyWhatItIsCalledFor) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// A footprint of the guide: made inside a "floor" volume, it rises while it is
+// in one and stops once it is out.
+class Footprint : public Behaviour {
+ public:
+  int entered = 0;
+  void onTriggerEnter(Collider& c) override {
+    if (c.object().compareTag("floor")) ++entered;
+  }
+  void onTriggerStay(Collider& c) override {
+    if (c.object().compareTag("floor")) transform().translate({0, 0.1f, 0}, Space::World);
+  }
+};
+
+TEST_F(PhysicsTest, ATriggerMadeInsideAStaticVolumeHearsItWithoutMoving) {
+  SceneObject& volume = box("Raised", {0, 0.5f, 0}, {4, 1, 4}, true);
+  volume.setTag("floor");
+  steps(5);
+  SceneObject& print = box("Footprint", {0, 0.2f, 0}, {0.3f, 0.02f, 0.3f}, true);
+  auto& fp = print.addComponent<Footprint>();
+  steps(20);
+  EXPECT_EQ(fp.entered, 1);
+  // From y = 0.2 by 0.1 a step while any part is below the volume's top at 1.0: out above
+  // y = 1.01, so it stops at 1.1.
+  EXPECT_NEAR(print.transform().position().y, 1.1f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, TwoStaticCollidersPlacedOverlappingAreReportedOnceAndKeepStaying) {
+  SceneObject& zone = box("Zone", {0, 0, 0}, Vec3(2), true);
+  auto& heard = zone.addComponent<Listener>();
+  box("Pillar", {0.5f, 0, 0}, Vec3(0.5f));
+  steps(10);
+  EXPECT_EQ(heard.changes(), (std::vector<std::string>{"enter Pillar"}));
+  EXPECT_EQ(heard.count("stay Pillar"), 9);
+}
+
+}  // namespace
+}  // namespace physicstest
