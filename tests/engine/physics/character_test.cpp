@@ -37,6 +37,8 @@ class Character : public PhysicsTest {
     rb = &player->addComponent<RigidBody>();
     rb->setCharacter(true);
     rb->setFreezeRotation({true, true, true});
+    rb->setStepHeight(0.3f);  // the game's player: steps up to 0.3 m, slopes up to 40 degrees
+    rb->setSlopeLimit(40);
     walker = &player->addComponent<Walker>();
     steps(1);  // Walker starts
   }
