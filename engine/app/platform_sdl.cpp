@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/debug_draw.hpp"
@@ -51,7 +53,12 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
   const char* driver = SDL_GetCurrentVideoDriver();
   auto p = std::shared_ptr<Platform>(new Platform());
   std::string tried;
-  for (const ContextKind& kind : kContextKinds) {
+  // GRINHOUSE_GL=desktop tries desktop GL first (to check the fallback path).
+  const char* order = std::getenv("GRINHOUSE_GL");
+  const bool desktopFirst = order && std::string_view(order) == "desktop";
+  const ContextKind kinds[2] = {kContextKinds[desktopFirst ? 1 : 0],
+                                kContextKinds[desktopFirst ? 0 : 1]};
+  for (const ContextKind& kind : kinds) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kind.major);

@@ -54,9 +54,9 @@ class Platform final : public RuntimeModule {
   // defect: a shader that does not compile).
   enum class Failure { None, NoVideo, NoGlContext, RendererFailed };
 
-  // Opens the window with an OpenGL ES 3.0 context, else desktop GL 3.3 core,
-  // and the GL renderer. Null, with `error` naming the video driver, what was
-  // tried and SDL's answer, when no context can be had.
+  // Opens the window with an OpenGL ES 3.0 context, else desktop GL 3.3 core
+  // (GRINHOUSE_GL=desktop tries desktop GL first), and the GL renderer. Null, with `error` naming
+  // the video driver, what was tried and SDL's answer, when no context can be had.
   static std::shared_ptr<Platform> open(const Config& config, std::string& error,
                                         Failure* failure = nullptr);
   ~Platform() override;

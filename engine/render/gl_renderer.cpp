@@ -34,7 +34,7 @@ namespace {
 struct SceneUniforms {
   GLint model, viewProj, normalMat, cameraPos, color, ambient, tiling, lit, lightCount, lightPos,
       lightColor, lightDir, fog, snap, shadowLight, shadowMatrix, tex, shadowMap, emission,
-      fogColor, dither;
+      fogColor, dither, picture;
   void find(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
     model = u("uModel"), viewProj = u("uViewProj"), normalMat = u("uNormalMat");
@@ -44,6 +44,7 @@ struct SceneUniforms {
     fog = u("uFog"), snap = u("uSnap"), shadowLight = u("uShadowLight");
     shadowMatrix = u("uShadowMatrix"), tex = u("uTex"), shadowMap = u("uShadowMap");
     emission = u("uEmission"), fogColor = u("uFogColor"), dither = u("uDither");
+    picture = u("uPicture");
   }
 };
 
@@ -389,6 +390,8 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glUseProgram(skyProg);
   glUniform1i(glGetUniformLocation(skyProg, "uDither"), !s || s->dither ? 1 : 0);
+  glUniform2f(glGetUniformLocation(skyProg, "uPicture"), static_cast<float>(picture.width),
+              static_cast<float>(picture.height));
   const Mat4 inv = glm::inverse(view.viewProjection);
   glUniformMatrix4fv(glGetUniformLocation(skyProg, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inv));
@@ -423,6 +426,7 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
   glUniform4fv(su.fog, 1, glm::value_ptr(fog));
   const bool snap = !s || s->pixelHeight > 0;
   glUniform2f(su.snap, snap ? pic.x * 0.5f : 0.0f, snap ? pic.y * 0.5f : 0.0f);
+  glUniform2f(su.picture, pic.x, pic.y);
   glUniformMatrix4fv(su.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
   glUniform1i(su.tex, 0);
   glUniform1i(su.shadowMap, 1);

@@ -107,6 +107,7 @@ uniform vec4 uLightPos[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDir[8];
 uniform int uDither;
+uniform vec2 uPicture;  // the picture's size in pixels
 in vec4 vColor;
 in vec3 vBase;
 in vec2 vUV;
@@ -122,6 +123,11 @@ vec3 dither5(vec3 c) {
   ivec2 p = ivec2(gl_FragCoord.xy) & 3;
   float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
   return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+}
+// Darker towards the corners, as if seen past the edge of the light.
+float vignette() {
+  vec2 q = gl_FragCoord.xy / uPicture * 2.0 - 1.0;
+  return 1.0 - 0.42 * smoothstep(0.45, 1.35, length(q * vec2(1.0, 0.8)));
 }
 
 void main() {
@@ -143,7 +149,7 @@ void main() {
     }
     c += vBase * uLightColor[i].rgb * (ndl * k * k * cone * lit);
   }
-  c = mix(t.rgb * c + uEmission, uFogColor, vFog);
+  c = mix(t.rgb * c + uEmission, uFogColor, vFog) * vignette();
   fragColor = vec4(uDither == 1 ? dither5(c) : c, t.a * vColor.a);
 }
 )"};
@@ -178,6 +184,7 @@ uniform vec3 uHorizon;
 uniform vec3 uTop;
 uniform vec4 uMoon;  // xyz direction to the moon, w 1 when there is one
 uniform int uDither;
+uniform vec2 uPicture;
 in vec3 vDir;
 out vec4 fragColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
@@ -187,6 +194,11 @@ vec3 dither5(vec3 c) {
   ivec2 p = ivec2(gl_FragCoord.xy) & 3;
   float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
   return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+}
+// Darker towards the corners, as if seen past the edge of the light.
+float vignette() {
+  vec2 q = gl_FragCoord.xy / uPicture * 2.0 - 1.0;
+  return 1.0 - 0.42 * smoothstep(0.45, 1.35, length(q * vec2(1.0, 0.8)));
 }
 
 float hash(vec3 p) {
@@ -208,6 +220,7 @@ void main() {
     c += vec3(0.55, 0.58, 0.62) * smoothstep(0.9990, 0.9994, m);
     c += vec3(0.05, 0.06, 0.08) * pow(max(m, 0.0), 64.0);
   }
+  c *= vignette();
   fragColor = vec4(uDither == 1 ? dither5(c) : c, 1.0);
 }
 )"};

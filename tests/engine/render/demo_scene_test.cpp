@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/core/debug_draw.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/camera.hpp"
@@ -229,4 +230,54 @@ TEST_F(DemoScene, TheStatsOverlayShowsFrameFiguresInTheTopLeft) {
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 300; ++x) changed += std::abs(on.at(x, y)[1] - off.at(x, y)[1]) > 30;
   EXPECT_GT(changed, 500);
+}
+
+TEST_F(DemoScene, DebugLinesShowOverEverythingOnlyWhileSwitchedOn) {
+  // A vertical magenta line near the back wall, drawn over whatever is in front of it.
+  auto draw = [] {
+    DebugDraw::instance().line(DebugCategory::Game, {0.4f, 0.2f, 9}, {0.4f, 2.5f, 9},
+                               Color::rgba(1, 0, 1));
+  };
+  const Vec3 at = camera->worldToScreenPoint({0.4f, 1.3f, 9});
+  const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+  auto magenta = [&](const Image& img) {
+    int n = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+      const uint8_t* p = img.at(x + dx, y);
+      n += p[0] > 200 && p[1] < 60 && p[2] > 200;
+    }
+    return n;
+  };
+  draw();  // off: DebugDraw drops it
+  EXPECT_EQ(magenta(window.shoot(shotPath("render_demo_debug_off.png"))), 0);
+  window.renderer->setDebugLines(true);
+  draw();
+  EXPECT_GT(magenta(window.shoot(shotPath("render_demo_debug_on.png"))), 0);
+  window.renderer->setDebugLines(false);
+  EXPECT_TRUE(DebugDraw::instance().lines().empty()) << "lines last one frame";
+}
+
+TEST(DesktopGl, TheFallbackContextDrawsTheRoomToo) {
+  setenv("GRINHOUSE_GL", "desktop", 1);
+  GlWindow window;
+  std::string why;
+  bool broken = false;
+  const bool opened = window.open(why, broken);
+  unsetenv("GRINHOUSE_GL");
+  if (!opened) {
+    if (broken) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  if (window.platform->glDescription().find("OpenGL ES") != std::string::npos)
+    GTEST_SKIP() << "no desktop GL here, only " << window.platform->glDescription();
+  std::string error;
+  ASSERT_TRUE(window.loadScene("scenes/render_demo.json", error)) << error;
+  window.step(5);
+  testsupport::TempDir dir;
+  const Image img = window.shoot(dir.path() + "/desktop.png");
+  ASSERT_EQ(img.width, 1280);
+  std::set<int> colours;
+  for (size_t i = 0; i < img.rgba.size(); i += 4 * 97)
+    colours.insert(img.rgba[i] >> 4 << 8 | img.rgba[i + 1] >> 4 << 4 | img.rgba[i + 2] >> 4);
+  EXPECT_GT(colours.size(), 50u);
 }

@@ -2,6 +2,28 @@
 
 #include <stb_image.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <sanitizer/lsan_interface.h>
+
+// Mesa keeps some allocations of its context and shader compiler for good and
+// is unloaded before LeakSanitizer looks, which then cannot even name it.
+// Held loaded here, its frames are named and its own leaks set aside; ours
+// are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libLLVM\nleak:libglapi\n"
+         "leak:libgallium\nleak:libX11\nleak:libxcb\nleak:libdbus\n";
+}
+namespace {
+const bool kKeepDriverLoaded = [] {
+  for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0",
+                          "libGLX_mesa.so.0", "libglapi.so.0"})
+    dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+  return true;
+}();
+}  // namespace
+#endif
+
 namespace rendertest {
 
 using namespace engine;
