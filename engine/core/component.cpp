@@ -9,7 +9,6 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return mObject->transform(); }
 Scene& Component::scene() const { return mObject->scene(); }
-Context& Component::ctx() const { return mObject->scene().ctx(); }
 std::string_view Component::typeName() const {
   return mType ? std::string_view(mType->name) : std::string_view("Component");
 }

@@ -22,7 +22,9 @@ class Component : public Object {
   SceneObject& object() const { return *mObject; }
   Transform& transform() const;
   Scene& scene() const;
-  Context& ctx() const;
+  // Every scene of a runtime shares one context: kept at attach, so that
+  // time() and the services cost one load in a hot update.
+  Context& ctx() const { return *mCtx; }
   const TypeInfo& type() const { return *mType; }
   std::string_view typeName() const;
 
@@ -49,6 +51,7 @@ class Component : public Object {
   friend class Registry;
 
   SceneObject* mObject = nullptr;
+  Context* mCtx = nullptr;
   const TypeInfo* mType = nullptr;
   bool mEnabled = true;
   bool mAwoken = false;

@@ -41,7 +41,12 @@ Color lerp(const Color& a, const Color& b, float t) {
 }
 
 Quat angleAxis(float degrees, const Vec3& axis) {
-  return glm::angleAxis(degrees * kDegToRad, glm::normalize(axis));
+  // Most callers pass a unit axis (kUp, a transform's up): skip the square root then.
+  const float len2 = glm::dot(axis, axis);
+  const Vec3 n = std::abs(len2 - 1.0f) < 1e-6f ? axis : axis * (1.0f / std::sqrt(len2));
+  const float half = degrees * kDegToRad * 0.5f;
+  const float s = std::sin(half);
+  return Quat(std::cos(half), n.x * s, n.y * s, n.z * s);
 }
 
 Quat quatFromEuler(const Vec3& d) {

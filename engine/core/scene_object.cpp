@@ -151,6 +151,7 @@ Component* SceneObject::addComponent(const TypeInfo& type) {
 
 void SceneObject::attach(std::unique_ptr<Component> c, const TypeInfo& type) {
   c->mObject = this;
+  c->mCtx = &mScene->ctx();
   c->mType = &type;
   Component& ref = *c;
   mComponents.push_back(std::move(c));

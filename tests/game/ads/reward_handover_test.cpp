@@ -21,7 +21,10 @@ void prepare(GameWorld& w, Where where) {
   if (where == Where::Menu) {
     ASSERT_TRUE(w.load(0));  // the menu holds the ad controller
   } else {
-    w.rt.world().persistentScene().createObject("AdController").addComponent<game::GoogleAdMobControllerM>();
+    w.rt.world()
+        .persistentScene()
+        .createObject("AdController")
+        .addComponent<game::GoogleAdMobControllerM>();
     ASSERT_TRUE(w.load(1));
     if (where == Where::GameWithoutController) {
       w.rt.world().destroy(w.find<game::gameplay>()->object());
@@ -77,11 +80,13 @@ TEST_P(RewardHandover, ReachesTheScreenThatAskedOrNobody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RewardHandover,
-    testing::Values(HandoverCase{"menu_pays_its_own_reward", Where::Menu, true, true, false, 150},
-                    HandoverCase{"level_pays_its_own_reward", Where::GameWithController, true, true, true, 150},
-                    HandoverCase{"game_scene_without_level", Where::GameWithoutController, true, true, false, 100},
-                    HandoverCase{"no_ad_ready_menu", Where::Menu, false, false, false, 100},
-                    HandoverCase{"no_ad_ready_level", Where::GameWithController, false, false, false, 100}),
+    testing::Values(
+        HandoverCase{"menu_pays_its_own_reward", Where::Menu, true, true, false, 150},
+        HandoverCase{"level_pays_its_own_reward", Where::GameWithController, true, true, true, 150},
+        HandoverCase{"game_scene_without_level", Where::GameWithoutController, true, true, false,
+                     100},
+        HandoverCase{"no_ad_ready_menu", Where::Menu, false, false, false, 100},
+        HandoverCase{"no_ad_ready_level", Where::GameWithController, false, false, false, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RewardHandover, ARequestWithNoAdNeverPaysLater) {
@@ -92,7 +97,8 @@ TEST(RewardHandover, ARequestWithNoAdNeverPaysLater) {
   w.step(5);
   ASSERT_TRUE(w.ads->fill(AdFormat::Rewarded));  // the load answers afterwards
   w.step(5);
-  EXPECT_FALSE(w.ads->onScreen(AdFormat::Rewarded)) << "an ad loaded later is not shown for the old request";
+  EXPECT_FALSE(w.ads->onScreen(AdFormat::Rewarded))
+      << "an ad loaded later is not shown for the old request";
   EXPECT_FALSE(w.ads->grantReward());
   EXPECT_EQ(w.stored("gems"), 100);
 }

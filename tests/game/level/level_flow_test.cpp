@@ -31,7 +31,9 @@ struct Level : GameWorld {
   }
   game::gameplay* g = nullptr;
   bool active(const std::string& path) { return object(path)->activeInHierarchy(); }
-  std::string textOf(const std::string& path) { return object(path)->getComponent<ui::Text>()->text; }
+  std::string textOf(const std::string& path) {
+    return object(path)->getComponent<ui::Text>()->text;
+  }
 };
 
 }  // namespace
@@ -184,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"restart_after_last", 10, &game::gameplay::Restart, 10, false, 1, 0},
                     LeaveCase{"next", 5, &game::gameplay::Next, 5, false, 1, 0},
                     LeaveCase{"next_after_last", 10, &game::gameplay::Next, 0, true, 1, 0},
-                    LeaveCase{"next_level_after_last", 10, &game::gameplay::NextLevel, 0, true, 1, 1},
+                    LeaveCase{"next_level_after_last", 10, &game::gameplay::NextLevel, 0, true, 1,
+                              1},
                     LeaveCase{"menu", 10, &game::gameplay::Menubutton, 10, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

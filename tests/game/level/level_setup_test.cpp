@@ -14,8 +14,8 @@ using gametest::GameWorld;
 
 namespace {
 
-const char* const kProps[] = {"/Level/Props/body_exterior7", "/Level/Props/carDoor", "/Level/Props/Wheel_FR",
-                              "/Level/Props/pliers", "/Level/Props/glass"};
+const char* const kProps[] = {"/Level/Props/body_exterior7", "/Level/Props/carDoor",
+                              "/Level/Props/Wheel_FR", "/Level/Props/pliers", "/Level/Props/glass"};
 
 struct SetupCase {
   int stored;
@@ -24,7 +24,9 @@ struct SetupCase {
   bool wheelActive, wheelMarked, pliersMarked, clownStartedByPanel;
 };
 
-bool interactable(GameWorld& w, const char* path) { return w.object(path)->compareTag("interactable"); }
+bool interactable(GameWorld& w, const char* path) {
+  return w.object(path)->compareTag("interactable");
+}
 bool marked(GameWorld& w, const char* path) {
   SceneObject* o = w.object(path);
   return o->getComponent<game::footStepTarget>() && o->getComponent<game::emissionControl>();
@@ -58,7 +60,8 @@ TEST_P(LevelSetup, PlacesTheActorsAndPreparesTheProps) {
   EXPECT_EQ(marked(w, "/Level/Props/Wheel_FR"), k.wheelMarked);
   EXPECT_EQ(marked(w, "/Level/Props/pliers"), k.pliersMarked);
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(w.object("/Level/Objectives/" + std::to_string(i))->activeSelf(), i == k.stored) << "group " << i;
+    EXPECT_EQ(w.object("/Level/Objectives/" + std::to_string(i))->activeSelf(), i == k.stored)
+        << "group " << i;
   EXPECT_EQ(w.object("/HUD/GameplayPanel/TopBar/ObjectiveNo")->getComponent<ui::Text>()->text,
             std::to_string(k.stored + 1));
   EXPECT_EQ(w.object("/HUD/ObjectivesPanel/Card/ObjectiveText")->getComponent<ui::Text>()->text,
@@ -72,19 +75,20 @@ TEST_P(LevelSetup, PlacesTheActorsAndPreparesTheProps) {
 }
 
 // tagged: car, carDoor, spareWheel, pliers, doorGlass
-INSTANTIATE_TEST_SUITE_P(
-    EveryObjective, LevelSetup,
-    testing::Values(SetupCase{0, {0, 0, 0, 0, 0}, true, false, false, false},
-                    SetupCase{1, {0, 0, 0, 0, 0}, true, false, false, true},
-                    SetupCase{2, {0, 0, 0, 0, 0}, true, false, false, true},
-                    SetupCase{3, {0, 0, 0, 0, 1}, true, false, false, false},
-                    SetupCase{4, {0, 0, 0, 0, 0}, true, false, false, true},
-                    SetupCase{5, {1, 1, 0, 0, 0}, true, false, false, true},
-                    SetupCase{6, {1, 1, 0, 0, 0}, true, false, false, true},
-                    SetupCase{7, {1, 1, 1, 0, 0}, true, true, false, true},
-                    SetupCase{8, {0, 1, 0, 0, 0}, false, false, false, true},
-                    SetupCase{9, {0, 1, 0, 1, 0}, false, false, true, true}),
-    [](const auto& info) { return "objective" + std::to_string(info.param.stored); });
+INSTANTIATE_TEST_SUITE_P(EveryObjective, LevelSetup,
+                         testing::Values(SetupCase{0, {0, 0, 0, 0, 0}, true, false, false, false},
+                                         SetupCase{1, {0, 0, 0, 0, 0}, true, false, false, true},
+                                         SetupCase{2, {0, 0, 0, 0, 0}, true, false, false, true},
+                                         SetupCase{3, {0, 0, 0, 0, 1}, true, false, false, false},
+                                         SetupCase{4, {0, 0, 0, 0, 0}, true, false, false, true},
+                                         SetupCase{5, {1, 1, 0, 0, 0}, true, false, false, true},
+                                         SetupCase{6, {1, 1, 0, 0, 0}, true, false, false, true},
+                                         SetupCase{7, {1, 1, 1, 0, 0}, true, true, false, true},
+                                         SetupCase{8, {0, 1, 0, 0, 0}, false, false, false, true},
+                                         SetupCase{9, {0, 1, 0, 1, 0}, false, false, true, true}),
+                         [](const auto& info) {
+                           return "objective" + std::to_string(info.param.stored);
+                         });
 
 struct StrayCase {
   int stored;
@@ -103,7 +107,8 @@ TEST_P(StrayObjectiveNumbers, NeverIndexPastTheLists) {
   ASSERT_TRUE(w.load(1));
   auto* g = w.find<game::gameplay>();
   EXPECT_EQ(g->level, k.played);
-  EXPECT_EQ(logs.containsSubstring("Stored objective number " + std::to_string(k.stored) + " is out of range"),
+  EXPECT_EQ(logs.containsSubstring("Stored objective number " + std::to_string(k.stored) +
+                                   " is out of range"),
             k.logged);
   EXPECT_EQ(w.stored("LevelNo"), k.stored) << "the set-up never writes the store";
   EXPECT_TRUE(w.object("/Level/Objectives/" + std::to_string(k.played))->activeSelf());
@@ -111,6 +116,6 @@ TEST_P(StrayObjectiveNumbers, NeverIndexPastTheLists) {
 
 // 10 is what the store holds after the last clear: a replay plays the tenth.
 INSTANTIATE_TEST_SUITE_P(Table, StrayObjectiveNumbers,
-                         testing::Values(StrayCase{10, 9, false}, StrayCase{11, 0, true}, StrayCase{-1, 0, true},
-                                         StrayCase{2147483647, 0, true}),
+                         testing::Values(StrayCase{10, 9, false}, StrayCase{11, 0, true},
+                                         StrayCase{-1, 0, true}, StrayCase{2147483647, 0, true}),
                          [](const auto& info) { return "stored" + std::to_string(info.index); });

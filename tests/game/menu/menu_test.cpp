@@ -14,15 +14,19 @@ TEST(Menu, FirstRunInitialisesTheRecordAndGivesTheLighter) {
   ASSERT_TRUE(w.load(0));
   w.step();
   for (const char* key : {"init", "firsttime", "NewLighterBtn"}) EXPECT_EQ(w.stored(key), 1) << key;
-  for (const char* key : {"LevelNo", "gems", "diamonds", "NewCandleBtn", "tempLighter", "tempTorch"})
+  for (const char* key :
+       {"LevelNo", "gems", "diamonds", "NewCandleBtn", "tempLighter", "tempTorch"})
     EXPECT_EQ(w.stored(key), 0) << key;
-  EXPECT_EQ(std::count(w.analytics->events().begin(), w.analytics->events().end(), "Item Purchased lighter"), 1);
+  EXPECT_EQ(std::count(w.analytics->events().begin(), w.analytics->events().end(),
+                       "Item Purchased lighter"),
+            1);
   EXPECT_EQ(w.analytics->initializeCalls(), 1);
   EXPECT_FALSE(w.object("/Menu/MainPanel/Continue")->activeSelf());
   EXPECT_EQ(w.object("/Menu/MainPanel/Objective")->getComponent<ui::Text>()->text, "Objective # 1");
   EXPECT_TRUE(w.object("/Menu/ItemPanel/NewLighterBtn")->getComponent<ui::Button>()->enabled());
   EXPECT_FALSE(w.object("/Menu/ItemPanel/NewCandleBtn")->getComponent<ui::Button>()->enabled());
-  EXPECT_FALSE(w.object("/Menu/ItemPanel/Buy0")->activeSelf()) << "the owned lighter's offers are hidden";
+  EXPECT_FALSE(w.object("/Menu/ItemPanel/Buy0")->activeSelf())
+      << "the owned lighter's offers are hidden";
 }
 
 TEST(Menu, AllObjectivesClearedShowsComingSoon) {
@@ -31,7 +35,8 @@ TEST(Menu, AllObjectivesClearedShowsComingSoon) {
   w.storeValue("LevelNo", 10);
   ASSERT_TRUE(w.load(0));
   w.step();
-  EXPECT_EQ(w.object("/Menu/MainPanel/Objective")->getComponent<ui::Text>()->text, "Objectives completed");
+  EXPECT_EQ(w.object("/Menu/MainPanel/Objective")->getComponent<ui::Text>()->text,
+            "Objectives completed");
   EXPECT_TRUE(w.object("/Menu/MainPanel/ComingSoon")->activeSelf());
 }
 

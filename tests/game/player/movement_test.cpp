@@ -71,8 +71,8 @@ TEST(Walking, SpeedsFollowTheStickAndSprintMode) {
     w.stepSeconds(1.0);
     Vec3 to = w.object("/Player")->transform().position();
     float speed = glm::length(Vec2(to.x - from.x, to.z - from.z)) / w.player->moveSpeed;
-    EXPECT_NEAR(speed, k.expectedSpeed, 0.08f) << "stick " << k.stick.x << "," << k.stick.y
-                                                << (k.sprint ? " sprint" : "");
+    EXPECT_NEAR(speed, k.expectedSpeed, 0.08f)
+        << "stick " << k.stick.x << "," << k.stick.y << (k.sprint ? " sprint" : "");
   }
 }
 
@@ -115,7 +115,8 @@ TEST(Walking, FootstepsFollowThePace) {
     bool sprint;
     double interval;  // seconds between steps: 1 / r, r = |x + y| (x 1.1 times when running)
   };
-  for (Case k : {Case{{0, 1}, false, 1.0}, Case{{0, 1}, true, 1.0 / 2.2}, Case{{0.5f, -0.5f}, false, 1.0}}) {
+  for (Case k :
+       {Case{{0, 1}, false, 1.0}, Case{{0, 1}, true, 1.0 / 2.2}, Case{{0.5f, -0.5f}, false, 1.0}}) {
     Walker w;
     if (k.sprint) w.player->toggleSprint();
     auto* feet = w.object("/Player/FootSteps")->getComponent<audio::AudioSource>();
@@ -148,12 +149,14 @@ TEST(ClownNearness, DarkensTheViewOnTheSameFloorOnly) {
     bool screech;
   };
   // 7.5 m away on the same floor: (15 - 7.5) / 15 = 0.5. Two metres away but three up: nothing.
-  for (Case k : {Case{{7.5f, 0, 0}, 0.5f, true}, Case{{2, 3, 0}, 0.0f, false}, Case{{16, 0, 0}, 0.0f, false}}) {
+  for (Case k : {Case{{7.5f, 0, 0}, 0.5f, true}, Case{{2, 3, 0}, 0.0f, false},
+                 Case{{16, 0, 0}, 0.0f, false}}) {
     Walker w;
     Vec3 me = w.object("/Player")->transform().position();
     w.object("/Clown")->transform().setPosition(me + k.clown);
     w.step(2);
     EXPECT_NEAR(w.object("/HUD/Threat")->getComponent<ui::Image>()->color.a, k.alpha, 0.02f);
-    EXPECT_EQ(w.object("/Player/Screech")->getComponent<audio::AudioSource>()->enabled(), k.screech);
+    EXPECT_EQ(w.object("/Player/Screech")->getComponent<audio::AudioSource>()->enabled(),
+              k.screech);
   }
 }
