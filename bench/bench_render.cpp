@@ -9,9 +9,11 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
@@ -89,7 +91,7 @@ void BM_EmptyFrame(benchmark::State& state) {
   w.emptyNs = ns;
   state.counters["ms_per_frame"] = ns / 1e6;
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_DemoRoomFrame(benchmark::State& state) {
   Window& w = Window::get();
@@ -110,7 +112,41 @@ void BM_DemoRoomFrame(benchmark::State& state) {
   state.counters["renderer_cpu_ms"] = st.cpuMs;
   if (w.emptyNs > 0) state.counters["x_empty_frame"] = ns / w.emptyNs;
 }
-BENCHMARK(BM_DemoRoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DemoRoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The two frames alternated, each timed on its own: on a machine whose load
+// comes and goes, the medians of the pair give the fairest ratio.
+void BM_RoomAgainstEmptyInterleaved(benchmark::State& state) {
+  Window& w = Window::get();
+  if (!w.platform) return state.SkipWithError(("no GL context: " + w.error).c_str());
+  using clock = std::chrono::steady_clock;
+  std::vector<double> empty, room;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    w.renderer->renderEmpty();
+    w.platform->present();
+    auto t1 = clock::now();
+    w.rt.frame(1.0 / 60);
+    w.platform->present();
+    auto t2 = clock::now();
+    empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    room.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double e = median(empty), r = median(room);
+  state.counters["empty_ms_median"] = e;
+  state.counters["room_ms_median"] = r;
+  state.counters["x_empty_frame"] = r / e;
+  state.counters["draw_calls"] = w.renderer->stats().drawCalls;
+  state.counters["triangles"] = static_cast<double>(w.renderer->stats().triangles);
+}
+BENCHMARK(BM_RoomAgainstEmptyInterleaved)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->UseRealTime();
 
 }  // namespace
 

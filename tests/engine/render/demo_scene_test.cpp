@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/gl_shaders.hpp"
+#include "engine/render/null_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
 #include "tests/engine/render/gl_window.hpp"
@@ -280,4 +281,24 @@ TEST(DesktopGl, TheFallbackContextDrawsTheRoomToo) {
   for (size_t i = 0; i < img.rgba.size(); i += 4 * 97)
     colours.insert(img.rgba[i] >> 4 << 8 | img.rgba[i + 1] >> 4 << 4 | img.rgba[i + 2] >> 4);
   EXPECT_GT(colours.size(), 50u);
+}
+
+TEST(DemoSceneHeadless, LoadsAndTheNullRendererSeesWhatTheCameraSees) {
+  // No window, no GL: the same scene file, culled on the CPU.
+  testsupport::TestRuntime t;
+  t.rt.addModule(NullRenderer::install(t.rt, {1280, 720}));
+  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  auto scenes = std::make_shared<scene::SceneManager>(t.rt);
+  scenes->setWaitForLoader(true);
+  t.rt.addModule(scenes);
+  ASSERT_TRUE(scenes->loadBuildList());
+  auto load = scenes->loadSceneFile("scenes/render_demo.json");
+  ASSERT_EQ(load->status(), scene::LoadStatus::Ready) << load->error();
+  t.step(2);
+  Scene& scene = *t.rt.world().activeScene();
+  auto* bottle = scene.findObject("/Room/water_bottle")->getComponent<MeshRenderer>();
+  auto* locker = scene.findObject("/Room/Locker")->getComponent<MeshRenderer>();
+  EXPECT_TRUE(bottle->isVisible());
+  // The locker stands in the front left corner, behind the camera's left shoulder.
+  EXPECT_FALSE(locker->isVisible());
 }
