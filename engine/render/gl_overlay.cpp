@@ -1,0 +1,100 @@
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+#include "engine/render/font.hpp"
+#include "engine/render/gl_renderer_impl.hpp"
+
+namespace engine::render {
+
+using namespace gl;
+
+void GlRenderer::Impl::present(int scale) {
+  // Square pixels: each picture pixel becomes scale x scale window pixels,
+  // the picture centred where scale x picture overhangs the window.
+  const int w = picture.width * scale, h = picture.height * scale;
+  const int x0 = (static_cast<int>(drawable.x) - w) / 2,
+            y0 = (static_cast<int>(drawable.y) - h) / 2;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, picture.width, picture.height, x0, y0, x0 + w, y0 + h,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
+}
+
+void GlRenderer::Impl::drawList(const DrawList2D& list) {
+  if (list.empty()) return;
+  Resources::fill(res.overlay, list.vertices().data(), list.vertices().size() * sizeof(Vertex2D),
+                  list.indices().data(), list.indices().size() * 4);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(overlayProg);
+  glUniform2f(glGetUniformLocation(overlayProg, "uScreen"), drawable.x, drawable.y);
+  glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
+  glBindVertexArray(res.overlay.vao);
+  for (const DrawCmd2D& c : list.commands()) {
+    if (c.indexCount == 0 || c.clip.empty()) continue;
+    res.bindTexture(c.texture ? *c.texture : *Texture::white(), 0);
+    const auto x = static_cast<GLint>(std::floor(c.clip.x));
+    const auto y = static_cast<GLint>(std::floor(drawable.y - c.clip.bottom()));
+    glScissor(x, y, static_cast<GLsizei>(std::ceil(c.clip.right()) - static_cast<float>(x)),
+              static_cast<GLsizei>(std::ceil(drawable.y - c.clip.y) - static_cast<float>(y)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * 4));
+    ++stats.drawCalls;
+    stats.triangles += c.indexCount / 3;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::Impl::drawStats() {
+  statsList.clear();
+  statsList.setScreenSize(drawable);
+  Font& font = *Font::defaultFont();
+  const float px = std::max(14.0f, std::round(drawable.y / 48));
+  const std::string line1 =
+      fmt::format("{:.0f} fps  {:.2f} ms  (renderer {:.2f} ms)",
+                  1000.0 / std::max(smoothedMs, 0.01), smoothedMs, stats.cpuMs);
+  const std::string line2 =
+      fmt::format("{} draws  {} triangles  {} visible  {} lights", stats.drawCalls, stats.triangles,
+                  stats.visibleRenderers, stats.lights);
+  const float w = std::max(font.lineWidth(line1, px), font.lineWidth(line2, px)) + px;
+  statsList.rect({px * 0.5f, px * 0.5f, w, font.lineHeight(px) * 2 + px * 0.5f},
+                 Color::rgba(0, 0, 0, 0.6f));
+  statsList.text(font, px, {px, px * 0.75f}, line1, Color::rgba(0.85f, 1, 0.8f));
+  statsList.text(font, px, {px, px * 0.75f + font.lineHeight(px)}, line2,
+                 Color::rgba(0.85f, 1, 0.8f));
+  drawList(statsList);
+}
+
+void GlRenderer::Impl::writeScreenshot() {
+  const int w = static_cast<int>(drawable.x), h = static_cast<int>(drawable.y);
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL rows go bottom up; PNG rows top down. Opaque: the window has no alpha.
+  std::vector<uint8_t> rows(px.size());
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&px[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,
+                &rows[static_cast<size_t>(y) * w * 4]);
+  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  if (stbi_write_png(screenshot.c_str(), w, h, 4, rows.data(), w * 4))
+    logf("Screenshot written: {} ({}x{})", screenshot, w, h);
+  else
+    warnf("Screenshot {} could not be written (is the folder writable?)", screenshot);
+  screenshot.clear();
+}
+
+}  // namespace engine::render
