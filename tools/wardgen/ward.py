@@ -70,14 +70,26 @@ HALL_EXIT = (-2.0, 0, -10.2)
 FIRE_ESCAPE_FOOT = (P.FIRE_ESCAPE["x_top"] + P.FIRE_ESCAPE["run"] + 0.9, 0, P.FIRE_ESCAPE["z"])
 
 
-def markers():
+CLOWN_END = (-2.0, 0, -14.5)  # where the end sequence puts the clown: on the drive, facing the entrance
+
+
+def level_group():
+    """/Level: the objective groups (filled by the gameplay's composer) and
+    the markers the gameplay points at."""
     wps = [obj("Waypoint%d" % i, p) for i, p in enumerate(WAYPOINTS)]
-    zones = [obj("ZoneCheck%d" % i, p) for i, p in enumerate(ZONE_CHECKS)]
-    return group("Markers", [
-        group("Waypoints", wps, comment="Clown patrol pairs (0,1) ward, (2,3) upper, (4,5) cafeteria-lab, (6,7) yard"),
-        group("ZoneChecks", zones, comment="0 west ward centre, 1 cafeteria, 2 parking lot"),
-        obj("HallExit", HALL_EXIT, comment="Outside the entrance: the hall's end volume goes here"),
-        obj("FireEscapeFoot", FIRE_ESCAPE_FOOT, comment="Foot of the fire escape: its end volume goes here"),
+    zones = [obj("CheckPoint%d" % i, p) for i, p in enumerate(ZONE_CHECKS)]
+    return group("Level", [
+        group("Objectives", [obj(str(i), active=False) for i in range(10)],
+              comment="One group per objective number; only the current one is active"),
+        group("Markers", [
+            group("Waypoints", wps,
+                  comment="Clown patrol pairs (0,1) ward, (2,3) upper, (4,5) cafeteria-lab, (6,7) yard"),
+            group("CheckPoints", zones, comment="Zone check points: 0 west ward centre, 1 cafeteria, 2 parking lot"),
+            obj("HallExit", HALL_EXIT, comment="Outside the entrance: the hall's end volume goes here"),
+            obj("FireEscapeFoot", FIRE_ESCAPE_FOOT, comment="Foot of the fire escape: its end volume goes here"),
+            obj("ClownEndPosition", CLOWN_END, (0, 0, 0),
+                comment="The end sequence's clown, seen from the hall exit"),
+        ]),
     ])
 
 
@@ -114,7 +126,7 @@ def build_objects():
         group("Props", I.named_props()),
         group("NoiseProps", f.noise),
     ])
-    top = [atmosphere(), navigation(), ward, Y.yard_objects(), markers()] + DP.clown_doors()
+    top = [atmosphere(), navigation(), ward, Y.yard_objects(), level_group()] + DP.clown_doors()
     return top, f
 
 
@@ -150,8 +162,8 @@ def build_anchors(f, clown_doors):
         zone = next(z for z, keys in zone_of.items() if any(k in name for k in keys))
         hiding.append({"path": fur + name, "zone": zone})
     hiding += [{"path": G + "/GuardPost", "zone": "yard"}, {"path": G + "/Parking/Shed", "zone": "yard"}]
-    hall_exit = "/Markers/HallExit"
-    fire = "/Markers/FireEscapeFoot"
+    hall_exit = "/Level/Markers/HallExit"
+    fire = "/Level/Markers/FireEscapeFoot"
     quest = [
         props["lockedDoor"],          # 0
         props["lockedDoor"],          # 1  after the crowbar
@@ -204,10 +216,13 @@ def build_anchors(f, clown_doors):
         "format": 1,
         "comment": "Paths are from the scene's top; positions in metres, rotations [pitch, yaw, roll] in degrees; "
                    "poses stand on the floor (feet), camera spots are eyes.",
-        "playerStarts": [s[0] for s in starts],
-        "clownStarts": [s[1] for s in starts],
-        "waypoints": ["/Markers/Waypoints/Waypoint%d" % i for i in range(len(WAYPOINTS))],
-        "zoneChecks": ["/Markers/ZoneChecks/ZoneCheck%d" % i for i in range(len(ZONE_CHECKS))],
+        "playerPositions": [s[0] for s in starts],
+        "clownPositions": [s[1]["position"] for s in starts],
+        "clownPoses": [s[1] for s in starts],
+        "waypoints": ["/Level/Markers/Waypoints/Waypoint%d" % i for i in range(len(WAYPOINTS))],
+        "checkpoints": ["/Level/Markers/CheckPoints/CheckPoint%d" % i for i in range(len(ZONE_CHECKS))],
+        "objectives": ["/Level/Objectives/%d" % i for i in range(10)],
+        "clownEndPosition": "/Level/Markers/ClownEndPosition",
         "questObjects": quest,
         "props": props,
         "hidingPlaces": hiding,

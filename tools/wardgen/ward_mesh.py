@@ -6,11 +6,6 @@ of commands joined by "; ". Objects are plain dicts in the scene format
 (docs/scene-format.md). Nothing here knows the level's plan.
 """
 
-# Set once physics components are registered on main; when false the level
-# is written without colliders (the scene reader refuses unknown components).
-WITH_PHYSICS = False
-
-
 def num(x):
     """A compact, stable number for the JSON: at most 3 decimals, no -0."""
     if isinstance(x, int):
@@ -154,8 +149,6 @@ def nav_source(area="walkable", include_children=True):
 
 
 def box_collider(size, center=(0, 0, 0), trigger=False):
-    if not WITH_PHYSICS:
-        return None
     f = {"size": vec(size)}
     if any(abs(a) > 1e-9 for a in center):
         f["center"] = vec(center)
@@ -165,8 +158,6 @@ def box_collider(size, center=(0, 0, 0), trigger=False):
 
 
 def mesh_collider():
-    if not WITH_PHYSICS:
-        return None
     return {"type": "MeshCollider"}
 
 

@@ -107,11 +107,12 @@ Vec3 vec(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get
 std::vector<std::string> anchorPaths(const json& a) {
   std::vector<std::string> out;
   for (const char* list :
-       {"waypoints", "zoneChecks", "questObjects", "clownDoors", "flickerLights", "noiseProps"})
+       {"waypoints", "checkpoints", "objectives", "questObjects", "clownDoors", "flickerLights", "noiseProps"})
     for (const auto& p : a[list]) out.push_back(p.get<std::string>());
   for (const auto& [_, p] : a["props"].items()) out.push_back(p.get<std::string>());
   for (const auto& h : a["hidingPlaces"]) out.push_back(h["path"].get<std::string>());
   for (const auto& [_, e] : a["ends"].items()) out.push_back(e["path"].get<std::string>());
+  out.push_back(a["clownEndPosition"].get<std::string>());
   return out;
 }
 
@@ -124,10 +125,12 @@ TEST_F(WardLevel, EveryAnchorPathNamesExactlyOneObject) {
 }
 
 TEST_F(WardLevel, TablesHoldTenStartsEightWaypointsThreeChecksTwentyQuestSlots) {
-  EXPECT_EQ(anchors()["playerStarts"].size(), 10u);
-  EXPECT_EQ(anchors()["clownStarts"].size(), 10u);
+  EXPECT_EQ(anchors()["playerPositions"].size(), 10u);
+  EXPECT_EQ(anchors()["clownPositions"].size(), 10u);
+  EXPECT_EQ(anchors()["clownPoses"].size(), 10u);
   EXPECT_EQ(anchors()["waypoints"].size(), 8u);
-  EXPECT_EQ(anchors()["zoneChecks"].size(), 3u);
+  EXPECT_EQ(anchors()["checkpoints"].size(), 3u);
+  EXPECT_EQ(anchors()["objectives"].size(), 10u);
   ASSERT_EQ(anchors()["questObjects"].size(), 20u);
   for (const auto& q : anchors()["questObjects"]) EXPECT_FALSE(q.get<std::string>().empty());
 }
@@ -284,10 +287,10 @@ TEST_F(WardLevel, StartPosesWaypointsAndEndsStandOnTheMesh) {
       EXPECT_LT(std::abs(n.position.y - p.y), 0.3f) << what << " (another storey)";
     }
   };
-  for (const char* list : {"playerStarts", "clownStarts"})
+  for (const char* list : {"playerPositions", "clownPoses"})
     for (size_t i = 0; i < anchors()[list].size(); ++i)
       onMesh(vec(anchors()[list][i]["position"]), std::string(list) + " " + std::to_string(i));
-  for (const char* list : {"waypoints", "zoneChecks"})
+  for (const char* list : {"waypoints", "checkpoints"})
     for (const auto& p : anchors()[list])
       onMesh(scene().findObject(p.get<std::string>())->transform().position(), p);
   for (const auto& [k, e] : anchors()["ends"].items()) onMesh(vec(e["position"]), k);
