@@ -18,7 +18,13 @@
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/mesh_builder.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/null_renderer.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 
 using namespace engine;
@@ -147,6 +153,32 @@ BENCHMARK(BM_RoomAgainstEmptyInterleaved)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
     ->UseRealTime();
+
+// The CPU half every frame pays, GL or not (headless bots too): 2,000 mesh
+// renderers in a 70 x 60 m level, 40 lights, culled by one camera.
+void BM_CullAndStampHeadless(benchmark::State& state) {
+  Runtime rt;
+  auto null = render::NullRenderer::install(rt, {1280, 720});
+  rt.addModule(null);
+  Scene& scene = *rt.world().activeScene();
+  auto cube = MeshBuilder().box({0, 0, 0}, {1, 1, 1}).build();
+  for (int i = 0; i < 2000; ++i) {
+    SceneObject& o = scene.createObject("prop" + std::to_string(i));
+    o.transform().setPosition(
+        {static_cast<float>(i % 50) * 1.4f - 35, 0.5f, static_cast<float>(i / 50) * 1.5f - 30});
+    o.addComponent<MeshFilter>().mesh = cube;
+    o.addComponent<render::MeshRenderer>();
+  }
+  for (int i = 0; i < 40; ++i)
+    scene.createObject("lamp" + std::to_string(i)).addComponent<render::Light>();
+  SceneObject& cam = scene.createObject("Camera");
+  cam.transform().setPosition({0, 1.6f, -30});
+  cam.addComponent<render::Camera>();
+  for (int i = 0; i < 10; ++i) rt.frame(1.0 / 60);
+  for (auto _ : state) rt.frame(1.0 / 60);
+  state.counters["visible"] = null->stats().visibleRenderers;
+}
+BENCHMARK(BM_CullAndStampHeadless)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
