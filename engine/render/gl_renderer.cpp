@@ -81,7 +81,7 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
   const int ph = static_cast<int>(std::ceil(drawable.y / static_cast<float>(scale)));
   if (!picture.ensure(pw, ph)) return;
 
-  batcher.update(reg);
+  batcher.update(reg, s ? s->batchCell : StaticBatcher::kDefaultCell);
   stats.batches = static_cast<int>(batcher.batches().size());
   collectLights(reg);
   allRenderers = &reg.renderers;

@@ -29,7 +29,8 @@ void RenderSettings::bind(ClassBuilder<RenderSettings>& b) {
       .field("fogDensity", &RenderSettings::fogDensity)
       .field("skybox", &RenderSettings::skybox)
       .field("pixelHeight", &RenderSettings::pixelHeight)
-      .field("dither", &RenderSettings::dither);
+      .field("dither", &RenderSettings::dither)
+      .field("batchCell", &RenderSettings::batchCell);
 }
 GH_REGISTER_COMPONENT(RenderSettings);
 

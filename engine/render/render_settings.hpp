@@ -35,6 +35,9 @@ class RenderSettings : public Component {
   int pixelHeight = 240;
   // Ordered dither to 5 bits per channel (the handheld look).
   bool dither = true;
+  // Static renderers merge per material in cells this many metres wide:
+  // larger means fewer draw calls, smaller keeps the 8 lights per batch local.
+  float batchCell = 8;
 
   void onEnable() override;
   void onDisable() override;

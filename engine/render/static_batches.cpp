@@ -29,8 +29,10 @@ void StaticBatcher::gather(RenderRegistry& reg, std::vector<Member>& out) const 
             [](const Member& a, const Member& b) { return a.renderer < b.renderer; });
 }
 
-bool StaticBatcher::update(RenderRegistry& reg) {
-  bool changed = false;
+bool StaticBatcher::update(RenderRegistry& reg, float cell) {
+  cell = std::max(cell, 1.0f);
+  bool changed = cell != mCell;
+  mCell = cell;
   if (reg.membership != mMembership) {
     mMembership = reg.membership;
     std::vector<Member> now;
@@ -64,7 +66,7 @@ void StaticBatcher::rebuild() {
   for (const Member& m : mMembers) {
     Bounds b;
     if (!m.renderer->worldBounds(b)) continue;
-    const Vec3 c = b.center() / kCell;
+    const Vec3 c = b.center() / mCell;
     groups[{m.material, static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
             static_cast<int>(std::floor(c.z))}]
         .push_back(&m);

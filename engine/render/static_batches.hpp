@@ -1,7 +1,7 @@
 // Static batching: the static MeshRenderers (MeshRenderer::isStatic) of one
-// material are merged, in world space, into one mesh per 8 m cell, so the
-// level draws in a few calls while culling and the 8-light choice still work
-// per cell. CPU only (the GL renderer uploads the merged meshes); the batches
+// material are merged, in world space, into one mesh per cell (8 m by
+// default), so the level draws in a few calls while culling and the 8-light
+// choice still work per cell. CPU only (the GL renderer uploads the merged meshes); the batches
 // follow the registry: a member that moves, is disabled, changes its mesh or
 // material, or gets its own material copy leaves them at the next update.
 // Threading: main thread.
@@ -30,10 +30,10 @@ struct StaticBatch {
 
 class StaticBatcher {
  public:
-  static constexpr float kCell = 8;  // metres
+  static constexpr float kDefaultCell = 8;  // metres
 
-  // Brings the batches up to date; true when they were rebuilt.
-  bool update(RenderRegistry& registry);
+  // Brings the batches up to date (cells of `cell` metres); true when they were rebuilt.
+  bool update(RenderRegistry& registry, float cell = kDefaultCell);
   const std::vector<StaticBatch>& batches() const { return mBatches; }
   bool isBatched(const Renderer* r) const { return mBatched.count(r) > 0; }
   // Rebuilds so far (tests, stats).
@@ -51,6 +51,7 @@ class StaticBatcher {
   void gather(RenderRegistry& registry, std::vector<Member>& out) const;
   void rebuild();
 
+  float mCell = kDefaultCell;
   uint64_t mMembership = ~0ull;
   std::vector<Member> mMembers;
   std::vector<StaticBatch> mBatches;

@@ -78,3 +78,13 @@ TEST(StaticBatcher, AMemberThatMovesIsDisabledOrGetsItsOwnMaterialLeavesTheBatch
   EXPECT_TRUE(f.batcher.batches().empty());
   EXPECT_FALSE(f.batcher.isBatched(&a));
 }
+
+TEST(StaticBatcher, TheCellSizeDecidesHowFarABatchReaches) {
+  Fixture f;
+  f.wall({1, 0, 1}, f.brick);
+  f.wall({13, 0, 1}, f.brick);  // 12 m on: another 8 m cell, the same 32 m cell
+  f.batcher.update(f.reg());
+  EXPECT_EQ(f.batcher.batches().size(), 2u);
+  EXPECT_TRUE(f.batcher.update(f.reg(), 32)) << "a new cell size rebuilds";
+  EXPECT_EQ(f.batcher.batches().size(), 1u);
+}
