@@ -1,4 +1,7 @@
+// The program: the engine's loop with the game's hooks, wrapped by the
+// developer switches (bot, map, pose) that need both.
 #include "engine/app/app.hpp"
 #include "game/game_app.hpp"
+#include "tools/autoplay/autoplay.hpp"
 
-int main(int argc, char** argv) { return engine::runApp(argc, argv, game::gameHooks()); }
+int main(int argc, char** argv) { return engine::runApp(argc, argv, tools::withDeveloperTools(game::gameHooks())); }

@@ -48,6 +48,11 @@ void look::update() {
   if (body) body->transform().rotate(transform().up() * yaw, Space::Self);
 }
 
+void look::setPitch(float degrees) {
+  rotationX = std::clamp(degrees, -30.0f, 70.0f);
+  if (SceneObject* cam = cameraT.get()) cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
+}
+
 void look::bind(ClassBuilder<look>& b) {
   b.field("player", &look::player)
       .field("cameraT", &look::cameraT)

@@ -18,6 +18,8 @@ class look : public engine::Behaviour {
 
   void update() override;
   float pitch() const { return rotationX; }
+  // Tilts the camera now, within the look's limits.
+  void setPitch(float degrees);
 
   static void bind(engine::ClassBuilder<look>& b);
 

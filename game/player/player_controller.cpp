@@ -6,6 +6,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/input.hpp"
 #include "engine/ui/text.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -40,7 +41,15 @@ void c::showHands(int index) {
     lightObjectImg->sprite = lightObjectSprite[static_cast<size_t>(index)];
 }
 
+void c::allowMouseLook(bool allowed) {
+  if (auto* input = ctx().services.get<ui::Input>()) input->setMouseLookAllowed(allowed);
+}
+
+void c::onDisable() { allowMouseLook(false); }
+
 void c::update() {
+  allowMouseLook(isActive(GameplayPanel) && !done && !failed && !playingCinematic &&
+                 time().timeScale() > 0);
   clownProximity();
   if (hint) hint->object().setActive(false);
   if (done) return;

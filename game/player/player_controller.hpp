@@ -7,8 +7,7 @@
 //
 // Spread over several files by concern: player_controller.cpp (start-up, the
 // frame tick, registration), player_movement.cpp (walking, stamina,
-// footsteps, the clown's nearness), player_interaction.cpp (look-ahead,
-// prompts, carrying, hands), player_hiding.cpp (hiding, capture, the end
+// footsteps, the clown's nearness), player_hiding.cpp (hiding, capture, the end
 // sequence, second chance).
 #pragma once
 
@@ -79,6 +78,7 @@ class c : public engine::Behaviour {
   void start() override;
   void update() override;
   void fixedUpdate() override;
+  void onDisable() override;
   void onTriggerEnter(engine::physics::Collider& other) override;
 
   // Movement, stamina, footsteps.
@@ -115,6 +115,8 @@ class c : public engine::Behaviour {
  private:
   // Frame-tick steps.
   void clownProximity();
+  // The captured mouse turns the view only while the level is being played.
+  void allowMouseLook(bool allowed);
   void walkingStep();
   void takeHidingPose();
   void endSequenceStep();
