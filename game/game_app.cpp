@@ -1,7 +1,6 @@
 #include "game/game_app.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/store/settings_store.hpp"
 #include "game/level/progress.hpp"
 #include "game/menu/scene_loadewr.hpp"
 
@@ -11,11 +10,11 @@ engine::GameHooks gameHooks() {
   engine::GameHooks hooks;
   hooks.start = [](engine::Runtime& rt, const engine::Options& opts) {
     // --objective is the player's own record changed on purpose: it stays.
+    // A fresh record is set up first, or the menu's first run would undo it.
     if (opts.objective >= 0) {
-      if (auto* store = rt.services().get<engine::store::SettingsStore>()) {
-        store->setInt(progress::kLevelNo, opts.objective);
-        engine::logf("Objective {} (number {}) is next to play", opts.objective + 1, opts.objective);
-      }
+      progress::initialise(rt.ctx());
+      progress::write(rt.ctx(), progress::kLevelNo, opts.objective);
+      engine::logf("Objective {} (number {}) is next to play", opts.objective + 1, opts.objective);
     }
     if (opts.light >= 0) SceneLoadewr::lightEquipped = opts.light;
     return 0;

@@ -4,4 +4,6 @@
 #include "game/game_app.hpp"
 #include "tools/autoplay/autoplay.hpp"
 
-int main(int argc, char** argv) { return engine::runApp(argc, argv, tools::withDeveloperTools(game::gameHooks())); }
+int main(int argc, char** argv) {
+  return engine::runApp(argc, argv, tools::withDeveloperTools(game::gameHooks()));
+}

@@ -49,7 +49,9 @@ void check(bool ok, const char* what) {
   gOk = false;
 }
 
-double usSince(Wall::time_point t) { return std::chrono::duration<double, std::micro>(Wall::now() - t).count(); }
+double usSince(Wall::time_point t) {
+  return std::chrono::duration<double, std::micro>(Wall::now() - t).count();
+}
 
 // The workloads' one random generator: a 31-bit LCG in 64-bit integers.
 struct Lcg {
@@ -100,7 +102,7 @@ double behaviourPhase(int objects) {
   // one after the last timed frame is exactly `timed` frames.
   auto& st = timer.stamps;
   double total = std::chrono::duration<double, std::micro>(st[static_cast<size_t>(warm + timed)] -
-                                                            st[static_cast<size_t>(warm)])
+                                                           st[static_cast<size_t>(warm)])
                      .count();
   return total / timed;
 }
@@ -131,7 +133,8 @@ void physicsWorkload() {
   for (int k = 0; k < 200; ++k) {
     int ix = k % 10, iz = (k / 10) % 10, layer = k / 100;
     SceneObject& o = s.createObject("cube" + std::to_string(k));
-    o.transform().setPosition({(ix - 4.5f) * 1.5f, 1.0f + 10.0f * layer + static_cast<float>((ix + iz) % 10),
+    o.transform().setPosition({(ix - 4.5f) * 1.5f,
+                               1.0f + 10.0f * layer + static_cast<float>((ix + iz) % 10),
                                (iz - 4.5f) * 1.5f});
     auto& c = o.addComponent<physics::BoxCollider>();
     c.setSize({1, 1, 1});
@@ -151,7 +154,8 @@ void physicsWorkload() {
     step.push_back(usSince(t));
   }
   auto mean = [&](size_t from, size_t to) {
-    return std::accumulate(step.begin() + static_cast<long>(from), step.begin() + static_cast<long>(to), 0.0) /
+    return std::accumulate(step.begin() + static_cast<long>(from),
+                           step.begin() + static_cast<long>(to), 0.0) /
            static_cast<double>(to - from);
   };
   int asleep = 0;
@@ -200,7 +204,8 @@ void raycastWorkload() {
     hits = 0;
     auto t = Wall::now();
     for (const auto& ray : rays)
-      if (physics::raycast(s, ray, 30.0f, physics::kAllLayers, physics::QueryTriggers::Ignore)) ++hits;
+      if (physics::raycast(s, ray, 30.0f, physics::kAllLayers, physics::QueryTriggers::Ignore))
+        ++hits;
     us += usSince(t);
   }
   double fraction = static_cast<double>(hits) / static_cast<double>(rays.size());
@@ -217,7 +222,9 @@ nlohmann::json readData(const char* file) {
   return nlohmann::json::parse(in);
 }
 
-Vec3 vec3(const nlohmann::json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()}; }
+Vec3 vec3(const nlohmann::json& a) {
+  return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+}
 
 void navmeshWorkload() {
   nlohmann::json layout = readData("navmesh_layout.json");
@@ -311,10 +318,12 @@ std::string workloadScene() {
       nlohmann::json l2 = {{"name", "b" + std::to_string(b)}, {"position", {0, 0, 2 * b}}};
       nlohmann::json leafs = nlohmann::json::array();
       for (int c = 0; c < 20; ++c) {
-        nlohmann::json leaf = {{"name", "c" + std::to_string(c)}, {"position", {0.5 * c, 0.25 * (c % 4), 0}}};
+        nlohmann::json leaf = {{"name", "c" + std::to_string(c)},
+                               {"position", {0.5 * c, 0.25 * (c % 4), 0}}};
         if (c % 2 == 0)
-          leaf["components"] = {{{"type", "MeshFilter"}, {"fields", {{"mesh", "tessellate 0; box 1 1 1"}}}},
-                                {{"type", "MeshRenderer"}, {"fields", {{"material", "concrete"}}}}};
+          leaf["components"] = {
+              {{"type", "MeshFilter"}, {"fields", {{"mesh", "tessellate 0; box 1 1 1"}}}},
+              {{"type", "MeshRenderer"}, {"fields", {{"material", "concrete"}}}}};
         leafs.push_back(std::move(leaf));
       }
       l2["children"] = std::move(leafs);
@@ -373,13 +382,17 @@ int main(int argc, char** argv) {
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: workloads [--quick] [--only behaviours|physics|raycast|navmesh|scene_load]\n");
+      std::fprintf(
+          stderr,
+          "usage: workloads [--quick] [--only behaviours|physics|raycast|navmesh|scene_load]\n");
       return 2;
     }
   }
-  const std::pair<const char*, std::function<void()>> all[] = {
-      {"behaviours", behaviours}, {"physics", physicsWorkload}, {"raycast", raycastWorkload},
-      {"navmesh", navmeshWorkload}, {"scene_load", sceneLoadWorkload}};
+  const std::pair<const char*, std::function<void()>> all[] = {{"behaviours", behaviours},
+                                                               {"physics", physicsWorkload},
+                                                               {"raycast", raycastWorkload},
+                                                               {"navmesh", navmeshWorkload},
+                                                               {"scene_load", sceneLoadWorkload}};
   for (const auto& [name, run] : all)
     if (only.empty() || only == name) run();
   return gOk ? 0 : 1;

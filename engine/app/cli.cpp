@@ -24,9 +24,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   app.add_option("--objective", o.objective, "Play this objective number (0-9)")
       ->check(CLI::Range(0, 9));
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
-  app.add_option("--light", o.light, "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern")
+  app.add_option("--light", o.light,
+                 "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern")
       ->check(CLI::Range(0, 4));
-  app.add_option("--pose", o.pose, "Put the player at X,Y,Z facing YAW (and PITCH) once the level starts");
+  app.add_option("--pose", o.pose,
+                 "Put the player at X,Y,Z facing YAW (and PITCH) once the level starts");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
   app.add_option("--scene-file", o.sceneFile,
                  "Start in this scene file (relative to assets/), e.g. scenes/render_demo.json");

@@ -13,6 +13,14 @@ void write(engine::Context& ctx, std::string_view key, int32_t value) {
   settings(ctx).setInt(key, value);
 }
 
+void initialise(engine::Context& ctx) {
+  if (read(ctx, kInit) != 0) return;
+  for (std::string_view k :
+       {kLevelNo, kNewLighterBtn, kNewCandleBtn, kNewTorchBtn, kNewLatrenBtn, kDiamonds, kGems})
+    write(ctx, k, 0);
+  write(ctx, kInit, 1);
+}
+
 int32_t saturatingAdd(int32_t a, int64_t b) {
   int64_t sum = static_cast<int64_t>(a) + b;
   if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -37,6 +37,10 @@ inline constexpr int kObjectiveCount = 10;
 int32_t read(engine::Context& ctx, std::string_view key);
 void write(engine::Context& ctx, std::string_view key, int32_t value);
 
+// A record never initialised gets its starting values (progress, lights
+// owned, balances at 0) and the "init" mark; a started one is left alone.
+void initialise(engine::Context& ctx);
+
 // a + b, held at the 32-bit limits instead of wrapping round.
 int32_t saturatingAdd(int32_t a, int64_t b);
 // Reads the balance under `key`, adds `amount` (saturating) and writes it back.

@@ -50,13 +50,7 @@ void SceneLoadewr::awake() {
 void SceneLoadewr::start() {
   Context& c = ctx();
   invoke("AnimationStop", 2.0);
-  if (progress::read(c, keys::kInit) == 0) {
-    for (std::string_view k :
-         {keys::kLevelNo, keys::kNewLighterBtn, keys::kNewCandleBtn, keys::kNewTorchBtn,
-          keys::kNewLatrenBtn, keys::kDiamonds, keys::kGems})
-      progress::write(c, k, 0);
-    progress::write(c, keys::kInit, 1);
-  }
+  progress::initialise(c);
   for (int i = 0; i < 4; ++i)
     if (progress::read(c, kOwnedKeys[static_cast<size_t>(i)]) == 1) ownedItemDisplay(i, true);
   if (progress::read(c, keys::kLevelNo) == 0) setActive(continueButton, false);

@@ -50,7 +50,8 @@ void look::update() {
 
 void look::setPitch(float degrees) {
   rotationX = std::clamp(degrees, -30.0f, 70.0f);
-  if (SceneObject* cam = cameraT.get()) cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
+  if (SceneObject* cam = cameraT.get())
+    cam->transform().setLocalRotation(quatFromEuler({rotationX, 0, 0}));
 }
 
 void look::bind(ClassBuilder<look>& b) {

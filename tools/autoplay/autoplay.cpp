@@ -116,7 +116,8 @@ GameHooks withDeveloperTools(GameHooks game) {
     if (game.finish) code = game.finish(rt, opts, code);
     if (state->bot) {
       if (!state->bot->finished()) {
-        logf("Bot: stopped before the end ({} frames); {:.1f} m walked", opts.frames, state->bot->distanceWalked());
+        logf("Bot: stopped before the end ({} frames); {:.1f} m walked", opts.frames,
+             state->bot->distanceWalked());
         code = 3;
       } else {
         code = state->bot->exitCode();

@@ -26,11 +26,11 @@ using namespace engine;
 namespace {
 
 constexpr int kTapFinger = 9, kStickFinger = 1, kLookFinger = 2;
-constexpr float kArriveDistance = 0.7f;   // metres, on the floor plane
+constexpr float kArriveDistance = 0.7f;  // metres, on the floor plane
 constexpr float kCornerDistance = 0.35f;
 constexpr float kEyeHeight = 1.6f;
-constexpr double kGoalTimeLimit = 75;     // seconds to reach one place
-constexpr double kStuckWindow = 1.5;      // seconds without progress before planning again
+constexpr double kGoalTimeLimit = 75;  // seconds to reach one place
+constexpr double kStuckWindow = 1.5;   // seconds without progress before planning again
 constexpr int kMaxReplans = 6;
 
 // Each objective's road, by objective number: what a player does, in order.
@@ -173,8 +173,9 @@ void Bot::inMenu(Scene& scene) {
 void Bot::finish(Outcome o, const std::string& why) {
   releaseFingers();
   mOutcome = o;
-  logf("Bot: objective {} {} after {:.1f} s, {:.1f} m walked{}{}", mObjective + 1, name(o), mLevelTime,
-       mDistance, why.empty() ? "" : ": ", why);
+  mReason = why;
+  logf("Bot: objective {} {} after {:.1f} s, {:.1f} m walked{}{}", mObjective + 1, name(o),
+       mLevelTime, mDistance, why.empty() ? "" : ": ", why);
 }
 
 void Bot::block(const std::string& why) {
@@ -223,13 +224,17 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
   if (finished()) return;
   mGoalTime += dt;
   if (mGoalTime > kGoalTimeLimit) {
-    std::string what = mGoal.label;
+    const bool stuck = mGoalTime > kGoalTimeLimit + 0.5;
+    std::string why =
+        stuck ? fmt::format("could not get past ({:.1f}, {:.1f}, {:.1f}) on the way to {}",
+                            mStuckAt.x, mStuckAt.y, mStuckAt.z, mGoal.label)
+              : fmt::format("could not reach {} in {:.0f} s", mGoal.label, kGoalTimeLimit);
     mHaveGoal = false;
     if (mTouring) {
-      logf("Bot: could not reach {} in {:.0f} s; going on", what, kGoalTimeLimit);
+      logf("Bot: {}; going on", why);
       return;
     }
-    return block("could not reach " + what);
+    return block(why);
   }
   if (!walk(scene, dt)) return;
 
@@ -242,34 +247,35 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
   }
   const Step& step = mRoad[mStep];
   auto advance = [&] {
-    logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mStep + 1, mRoad.size(), kStepVerb[static_cast<int>(step.kind)],
-         step.target, mLevelTime);
+    logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mStep + 1, mRoad.size(),
+         kStepVerb[static_cast<int>(step.kind)], step.target, mLevelTime);
     ++mStep;
     mHaveGoal = false;
     mActTries = 0;
     mActWait = 0;
   };
   switch (step.kind) {
-    case Step::Kind::Reach:
-      return advance();
+    case Step::Kind::Reach: return advance();
     case Step::Kind::Hide:
       if (player->hiding) return advance();
       [[fallthrough]];
     case Step::Kind::Pick:
     case Step::Kind::Use: {
-      bool done = step.kind == Step::Kind::Pick  ? player->carrying
-                  : step.kind == Step::Kind::Use ? (mCarryingBefore && !player->carrying) ||
-                                                       !shown(mGoal.look)
-                                                 : player->hiding;
+      bool done = step.kind == Step::Kind::Pick ? player->carrying
+                  : step.kind == Step::Kind::Use
+                      ? (mCarryingBefore && !player->carrying) || !shown(mGoal.look)
+                      : player->hiding;
       if (mActTries > 0 && done) return advance();
       mActWait -= dt;
       if (mActWait > 0) return;
       SceneObject* button =
           step.kind == Step::Kind::Hide ? player->hideButton.get() : player->interactButton.get();
       if (mActTries >= 4 || (!usable(button) && mActWait < -2.5))
-        return block(usable(button) ? step.target + " did not respond to the button"
-                                    : "the " + std::string(step.kind == Step::Kind::Hide ? "hide" : "interact") +
-                                          " button never showed at " + step.target);
+        return block(usable(button)
+                         ? step.target + " did not respond to the button"
+                         : "the " +
+                               std::string(step.kind == Step::Kind::Hide ? "hide" : "interact") +
+                               " button never showed at " + step.target);
       if (!usable(button)) return;
       mCarryingBefore = player->carrying;
       tap(button);
@@ -285,7 +291,8 @@ void Bot::startRoad(Scene& scene) {
   mRoad.clear();
   mStep = 0;
   const auto& table = roads();
-  if (mObjective < 0 || mObjective >= static_cast<int>(table.size())) return block("no road for this objective");
+  if (mObjective < 0 || mObjective >= static_cast<int>(table.size()))
+    return block("no road for this objective");
   for (const RoadStep& s : table[static_cast<size_t>(mObjective)])
     mRoad.push_back({static_cast<Step::Kind>(s.kind), s.target});
 }
@@ -373,7 +380,9 @@ bool Bot::planPath(Scene& scene) {
   const Vec3 at = player->object().transform().position();
   nav::NavPath path = nav->calculatePath(at, mGoal.point, Vec3(1.0f, 2.0f, 1.0f));
   if (!path.found() || path.corners.empty()) return false;
-  if (path.status == nav::PathStatus::Partial && flatDistance(path.corners.back(), mGoal.point) > 1.0f) return false;
+  if (path.status == nav::PathStatus::Partial &&
+      flatDistance(path.corners.back(), mGoal.point) > 1.0f)
+    return false;
   mCorners = path.corners;
   mCorner = mCorners.size() > 1 ? 1 : 0;
   mReplanIn = 2.0;
@@ -390,6 +399,7 @@ bool Bot::walk(Scene& scene, float dt) {
   if (mStuckFor > kStuckWindow) {
     if (glm::length(at - mLastProgressPos) < 0.3f) {
       if (++mReplans > kMaxReplans) {
+        mStuckAt = at;
         mGoalTime = kGoalTimeLimit + 1;  // gives up on this goal next frame
         return false;
       }
@@ -401,7 +411,8 @@ bool Bot::walk(Scene& scene, float dt) {
   mReplanIn -= dt;
   if (mReplanIn <= 0) planPath(scene);
 
-  while (mCorner + 1 < mCorners.size() && flatDistance(at, mCorners[mCorner]) < kCornerDistance) ++mCorner;
+  while (mCorner + 1 < mCorners.size() && flatDistance(at, mCorners[mCorner]) < kCornerDistance)
+    ++mCorner;
   const Vec3 aim = mCorners.empty() ? mGoal.point : mCorners[mCorner];
   const float left = flatDistance(at, mGoal.point);
   const bool arrived = left < kArriveDistance && std::abs(at.y - mGoal.point.y) < 1.2f;
@@ -424,7 +435,8 @@ bool Bot::walk(Scene& scene, float dt) {
   float wantPitch = 0;
   if (arrived && mGoal.look) {
     const Vec3 target = mGoal.look->transform().position();
-    wantPitch = glm::degrees(std::atan2(at.y + kEyeHeight - target.y, std::max(0.3f, flatDistance(at, target))));
+    wantPitch = glm::degrees(
+        std::atan2(at.y + kEyeHeight - target.y, std::max(0.3f, flatDistance(at, target))));
     wantPitch = std::clamp(wantPitch, -30.0f, 70.0f);
   }
   if (SceneObject* cam = player->cameraT.get()) {

@@ -55,6 +55,10 @@ class Bot {
   const std::vector<engine::Vec3>& walked() const { return mWalked; }
   float distanceWalked() const { return mDistance; }
   int waypointsReached() const { return mToured; }
+  bool playing() const { return mPlaying; }
+  bool touring() const { return mTouring; }
+  // Why the run ended short of clearing (empty when cleared or running).
+  const std::string& reason() const { return mReason; }
   static const char* name(Outcome o);
 
  private:
@@ -63,7 +67,7 @@ class Bot {
     std::string target;  // an object's name or path
   };
   struct Goal {
-    engine::Vec3 point{0};          // where to stand
+    engine::Vec3 point{0};                // where to stand
     engine::SceneObject* look = nullptr;  // what to face there (may be none)
     std::string label;
   };
@@ -85,8 +89,8 @@ class Bot {
   Config mConfig;
   Outcome mOutcome = Outcome::Running;
   int mFrame = 0;
-  int mWaitFrames = 0;     // frames left before the next tap
-  int mPendingUp = -1;     // finger to lift in the next frame (a tap)
+  int mWaitFrames = 0;  // frames left before the next tap
+  int mPendingUp = -1;  // finger to lift in the next frame (a tap)
   engine::Vec2 mTapAt{0};
 
   // The level.
@@ -105,7 +109,7 @@ class Bot {
   double mActWait = 0;
   bool mCarryingBefore = false;
   double mEndWait = 0;
-  std::string mBlockedWhy;
+  std::string mBlockedWhy, mReason;
 
   // The walk.
   std::vector<engine::Vec3> mCorners;
@@ -114,6 +118,7 @@ class Bot {
   engine::Vec3 mLastProgressPos{0};
   double mStuckFor = 0;
   int mReplans = 0;
+  engine::Vec3 mStuckAt{0};
   std::vector<engine::Vec3> mWalked;
   float mDistance = 0;
 

@@ -25,8 +25,8 @@ using namespace engine;
 namespace {
 
 constexpr float kPixelsPerMetre = 9;
-constexpr float kFloorSplit = 3.5f;   // below: ground floor; above: upper floor
-constexpr float kRoofHeight = 7.6f;   // the roof is left out
+constexpr float kFloorSplit = 3.5f;  // below: ground floor; above: upper floor
+constexpr float kRoofHeight = 7.6f;  // the roof is left out
 constexpr int kMargin = 24, kTitle = 26;
 
 struct Rgba {
@@ -52,7 +52,9 @@ class Canvas {
     int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
     int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
     int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-    auto edge = [](Vec2 p, Vec2 q, Vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    auto edge = [](Vec2 p, Vec2 q, Vec2 r) {
+      return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
     float area = edge(a, b, c);
     if (std::abs(area) < 1e-6f) return;
     for (int y = y0; y <= y1; ++y)
@@ -69,7 +71,8 @@ class Canvas {
     for (int i = 0; i <= steps; ++i) {
       Vec2 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
       for (int dy = -r + 1; dy <= r - 1 || dy == 0; ++dy) {
-        for (int dx = -r + 1; dx <= r - 1 || dx == 0; ++dx) blend(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy, col);
+        for (int dx = -r + 1; dx <= r - 1 || dx == 0; ++dx)
+          blend(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy, col);
         if (r <= 1) break;
       }
     }
@@ -81,14 +84,16 @@ class Canvas {
   }
   void text(Vec2 at, const std::string& s, Rgba col, int scale = 1) {
     static char buffer[60000];
-    int quads = stb_easy_font_print(0, 0, const_cast<char*>(s.c_str()), nullptr, buffer, sizeof buffer);
+    int quads =
+        stb_easy_font_print(0, 0, const_cast<char*>(s.c_str()), nullptr, buffer, sizeof buffer);
     auto* v = reinterpret_cast<float*>(buffer);
     for (int q = 0; q < quads; ++q) {
       float* p = v + q * 16;  // 4 vertices of x, y, z, colour
       int x0 = static_cast<int>(p[0]), y0 = static_cast<int>(p[1]), x1 = static_cast<int>(p[8]),
           y1 = static_cast<int>(p[9]);
       for (int y = y0 * scale; y < y1 * scale; ++y)
-        for (int x = x0 * scale; x < x1 * scale; ++x) blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y, col);
+        for (int x = x0 * scale; x < x1 * scale; ++x)
+          blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y, col);
     }
   }
 };
@@ -106,7 +111,8 @@ struct Panel {
 
 bool underAnActor(const SceneObject& o) {
   for (const SceneObject* p = &o; p; p = p->parent())
-    if (p->getComponent<game::c>() || p->getComponent<game::aiBehaviour>() || p->getComponent<ui::Canvas>())
+    if (p->getComponent<game::c>() || p->getComponent<game::aiBehaviour>() ||
+        p->getComponent<ui::Canvas>())
       return true;
   return false;
 }
@@ -123,7 +129,8 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
   Vec2 lo{1e9f}, hi{-1e9f};
   scene.visitActive([&](SceneObject& o) {
     auto* filter = o.getComponent<MeshFilter>();
-    if (!filter || !filter->mesh || !o.getComponent<render::Renderer>() || underAnActor(o)) return true;
+    if (!filter || !filter->mesh || !o.getComponent<render::Renderer>() || underAnActor(o))
+      return true;
     const Mat4& m = o.transform().localToWorld();
     const Mesh& mesh = *filter->mesh;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -149,10 +156,15 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
   }
   lo -= Vec2(2);
   hi += Vec2(2);
-  const int panelW = static_cast<int>((hi.x - lo.x) * kPixelsPerMetre), panelH = static_cast<int>((hi.y - lo.y) * kPixelsPerMetre);
+  const int panelW = static_cast<int>((hi.x - lo.x) * kPixelsPerMetre),
+            panelH = static_cast<int>((hi.y - lo.y) * kPixelsPerMetre);
   Canvas img(2 * panelW + 3 * kMargin, panelH + 2 * kMargin + kTitle, {14, 16, 22});
   Panel panels[2] = {{-1.0f, kFloorSplit, {float(kMargin), float(kMargin + kTitle)}, lo.x, hi.y},
-                     {kFloorSplit, kRoofHeight, {float(2 * kMargin + panelW), float(kMargin + kTitle)}, lo.x, hi.y}};
+                     {kFloorSplit,
+                      kRoofHeight,
+                      {float(2 * kMargin + panelW), float(kMargin + kTitle)},
+                      lo.x,
+                      hi.y}};
   img.text({float(kMargin), 6}, "GROUND FLOOR (y 0)", {200, 205, 215}, 2);
   img.text({float(2 * kMargin + panelW), 6}, "UPPER FLOOR (y 4)", {200, 205, 215}, 2);
 
@@ -163,7 +175,9 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
       if (!p.holds(cy)) continue;
       if (t.n.y > 0.6f) {
         uint8_t shade = static_cast<uint8_t>(std::clamp(58 + (cy - p.minY) * 14, 40.0f, 110.0f));
-        img.triangle(p.map(t.a), p.map(t.b), p.map(t.c), {shade, static_cast<uint8_t>(shade + 4), static_cast<uint8_t>(shade + 12), 255});
+        img.triangle(
+            p.map(t.a), p.map(t.b), p.map(t.c),
+            {shade, static_cast<uint8_t>(shade + 4), static_cast<uint8_t>(shade + 12), 255});
       }
     }
   }
@@ -184,7 +198,9 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
     for (const auto& e : world->mesh()->edges()) {
       float y = (e.a.y + e.b.y) / 2;
       for (const Panel& p : panels)
-        if (p.holds(y)) img.line(p.map(e.a), p.map(e.b), e.border ? Rgba{80, 210, 230, 220} : Rgba{80, 210, 230, 70});
+        if (p.holds(y))
+          img.line(p.map(e.a), p.map(e.b),
+                   e.border ? Rgba{80, 210, 230, 220} : Rgba{80, 210, 230, 70});
     }
   }
   // The clown's waypoints (yellow, numbered) and zone check points (orange rings).
@@ -235,13 +251,16 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
           if (p.holds(o->transform().position().y)) {
             Vec2 at = p.map(o->transform().position());
             for (int y = -4; y <= 4; ++y)
-              for (int x = -4; x <= 4; ++x) img.blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y, {190, 110, 250, 230});
+              for (int x = -4; x <= 4; ++x)
+                img.blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y,
+                          {190, 110, 250, 230});
           }
   }
   // The bot's walk (magenta), on the floor it was on.
   for (size_t i = 1; i < botPath.size(); ++i)
     for (const Panel& p : panels)
-      if (p.holds(botPath[i].y + 0.1f)) img.line(p.map(botPath[i - 1]), p.map(botPath[i]), {240, 70, 220, 255}, 2);
+      if (p.holds(botPath[i].y + 0.1f))
+        img.line(p.map(botPath[i - 1]), p.map(botPath[i]), {240, 70, 220, 255}, 2);
 
   std::vector<uint8_t> bytes(img.px.size() * 4);
   for (size_t i = 0; i < img.px.size(); ++i) {

@@ -16,6 +16,7 @@ class Scene;
 namespace tools {
 
 // Writes the map of `scene` to `file`; false (and a log line) when it cannot.
-bool writeMap(const engine::Scene& scene, const std::string& file, const std::vector<engine::Vec3>& botPath = {});
+bool writeMap(const engine::Scene& scene, const std::string& file,
+              const std::vector<engine::Vec3>& botPath = {});
 
 }  // namespace tools

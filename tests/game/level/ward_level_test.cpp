@@ -106,8 +106,8 @@ Vec3 vec(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get
 
 std::vector<std::string> anchorPaths(const json& a) {
   std::vector<std::string> out;
-  for (const char* list :
-       {"waypoints", "checkpoints", "objectives", "questObjects", "clownDoors", "flickerLights", "noiseProps"})
+  for (const char* list : {"waypoints", "checkpoints", "objectives", "questObjects", "clownDoors",
+                           "flickerLights", "noiseProps"})
     for (const auto& p : a[list]) out.push_back(p.get<std::string>());
   for (const auto& [_, p] : a["props"].items()) out.push_back(p.get<std::string>());
   for (const auto& h : a["hidingPlaces"]) out.push_back(h["path"].get<std::string>());
