@@ -32,7 +32,7 @@ import ward_doors_placed as DP  # noqa: E402
 import ward_interior as I  # noqa: E402
 import ward_plan as P  # noqa: E402
 import ward_yard as Y  # noqa: E402
-from ward_mesh import comps, group, light, obj, vec  # noqa: E402
+from ward_mesh import comps, group, light, merge_materials, obj, vec  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PREVIEW = os.path.join(ROOT, "assets", "scenes", "ward_preview.json")
@@ -44,11 +44,11 @@ NAV = {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxS
 
 def atmosphere():
     return obj("Atmosphere", components=[{"type": "RenderSettings", "fields": {
-        "ambientColor": "#0b0d13", "fog": True, "fogMode": "Linear", "fogColor": "#0c0f15",
-        "fogStart": 3, "fogEnd": 30, "skybox": "sky_night", "pixelHeight": 360, "dither": True}}],
+        "ambientColor": "#0e1119", "fog": True, "fogMode": "Linear", "fogColor": "#161c28",
+        "fogStart": 4, "fogEnd": 34, "skybox": "sky_night", "pixelHeight": 360, "dither": True}}],
         children=[obj("Moon", (0, 40, 0), (42, -140, 0),
                       comment="Dim cold moonlight from the north-east",
-                      components=[light("Directional", "#7488b0", 0.32)])])
+                      components=[light("Directional", "#7a8cb8", 0.5)])])
 
 
 def navigation():
@@ -127,7 +127,7 @@ def build_objects():
         group("NoiseProps", f.noise),
     ])
     top = [atmosphere(), navigation(), ward, Y.yard_objects(), level_group()] + DP.clown_doors()
-    return top, f
+    return merge_materials(top), f
 
 
 def pose(position, yaw, pitch=0.0):
@@ -200,15 +200,15 @@ def build_anchors(f, clown_doors):
         (pose((6.0, 0, 8.6), 180), pose((-2.0, 0, -3.0), 0)),
     ]
     cameras = {
-        "hall": pose((2.6, 1.6, -6.9), -38, 4),
+        "hall": pose((2.8, 1.6, -7.0), -42, 6),
         "upperCorridor": pose((-21.0, u + 1.6, 1.3), 90, 3),
-        "yardGates": pose((-1.0, 1.7, -16.5), 172, 4),
+        "yardGates": pose((-3.2, 1.7, -19.5), 160, 5),
         "wardCorridor": pose((-9.8, 1.6, 1.6), -92, 3),
         "wardRoom": pose((-14.6, 1.6, -0.9), 205, 10),
         "cafeteria": pose((5.0, 1.6, -0.9), 128, 8),
-        "lab": pose((9.2, 1.6, 3.3), 58, 8),
-        "storeRoom": pose((-16.8, u + 1.6, -1.0), 235, 12),
-        "parking": pose((22.5, 1.7, -7.0), 48, 4),
+        "lab": pose((12.6, 1.6, 3.5), 28, 8),
+        "storeRoom": pose((-17.0, u + 1.6, -2.6), 252, 14),
+        "parking": pose((26.2, 1.7, -5.5), 22, 8),
         "front": pose((-13.0, 2.2, -23.0), 28, 2),
         "balcony": pose((24.0, 1.7, 15.0), 230, -8),
     }
@@ -248,7 +248,7 @@ def build_anchors(f, clown_doors):
         },
         "cameras": cameras,
         "clownDoors": ["/" + d["name"] for d in clown_doors],
-        "flickerLights": [W + "/Lamps/" + n for n in f.flicker],
+        "flickerLights": [W + "/Lamps/" + n for n in f.flicker] + Y.FLICKER_YARD,
         "noiseProps": [W + "/NoiseProps/" + o["name"] for o in f.noise],
     }
 
@@ -268,7 +268,7 @@ def preview_scene(level, shot="hall"):
     p, r = cam["position"], cam["rotation"]
     camera = obj("PreviewCamera", p, (0, r[1], 0), comment="Free camera with a torch, like the player's eyes",
                  children=[obj("Eye", rotation=(r[0], 0, 0), components=[
-                     {"type": "Camera", "fields": {"fieldOfView": 64, "nearClip": 0.05, "farClip": 60}}],
+                     {"type": "Camera", "fields": {"fieldOfView": 64, "nearClip": 0.05, "farClip": 36}}],
                      children=[obj("Torch", (0.18, -0.2, 0.1), (3, 2, 0), components=comps(
                          light("Spot", "#fff0d8", 1.6, 12, 42)))])])
     return {"format": 1, "name": "ward_preview",

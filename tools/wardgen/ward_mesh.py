@@ -425,3 +425,49 @@ class CellMesh:
     def ceiling_face(self, x0, z0, x1, z1, y, color=None):
         self.cells.ceiling_face(self.cat, x0, z0, x1, z1, y, color or self._color)
         return self
+
+
+# ---------------------------------------------------------------------------
+# Fewer materials: every material is a draw call per 8 m cell, so looks that
+# differ only by colour share one material and carry their tint in the
+# vertex colours. The generator names the look; the written scene uses the
+# shared material with the colour folded in.
+
+MERGED = {
+    # look: (material drawn, tint = look's colour / material's colour)
+    "wood_dark": ("wood", (0x7a / 0xc8, 0x60 / 0xa8, 0x50 / 0x88)),
+    "sheet": ("plaster", (1.0, 1.0, 1.0)),
+    "tiles_wall": ("tiles", (0x9c / 255, 0xc4 / 255, 0xa8 / 255)),
+    "car_paint": ("metal", (0.51, 0.585, 0.625)),
+    "asphalt": ("concrete", (0x58 / 255, 0x5a / 255, 0x5e / 255)),
+}
+
+
+def _tint(hexcolor, t):
+    c = [int(hexcolor[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02x" % max(0, min(255, round(v * k))) for v, k in zip(c, t))
+
+
+def tint_mesh(text, t):
+    """The description with every colour multiplied by `t` (white included,
+    for the shapes before the first colour command)."""
+    cmds = text.split("; ")
+    out = [cmds[0], "color " + _tint("#ffffff", t)] if cmds[0].startswith("tessellate") else ["color " + _tint("#ffffff", t), cmds[0]]
+    for c in cmds[1:]:
+        out.append("color " + _tint(c[6:], t) if c.startswith("color #") else c)
+    return "; ".join(out)
+
+
+def merge_materials(objects):
+    """Rewrites the objects in place: MERGED looks become their material."""
+    for o in objects:
+        comps_ = o.get("components", [])
+        mf = next((c for c in comps_ if c["type"] == "MeshFilter"), None)
+        for c in comps_:
+            if c["type"] == "MeshRenderer" and c["fields"]["material"] in MERGED:
+                material, t = MERGED[c["fields"]["material"]]
+                c["fields"]["material"] = material
+                if mf is not None:
+                    mf["fields"]["mesh"] = tint_mesh(mf["fields"]["mesh"], t)
+        merge_materials(o.get("children", []))
+    return objects

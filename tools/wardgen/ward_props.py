@@ -292,8 +292,8 @@ def ceiling_lamp(name, position, lit, colour="#ffd9a0", intensity=1.2, range_=7.
     carries its point light, as a child named "Light"."""
     body, tube = Mesh(0), Mesh(0)
     body.box((1.25, 0.05, 0.22), (0, -0.025, 0), "#8a8e90")
-    tube.box((1.15, 0.035, 0.1), (0, -0.065, 0), "#ffffff" if lit else "#6a6e70")
-    children = [obj("Tube", components=[mesh_filter(tube), mesh_renderer("bulb" if lit else "glass", not lit)])]
+    tube.box((1.15, 0.035, 0.1), (0, -0.065, 0), "#ffffff" if lit else "#c8ccc8")
+    children = [obj("Tube", components=[mesh_filter(tube), mesh_renderer("bulb" if lit else "metal", not lit)])]
     if lit:
         children.append(obj("Light", (0, -0.3, 0), components=[light("Point", colour, intensity, range_)],
                             comment="Flickers (a flicker behaviour drives it)" if flicker else None))

@@ -206,7 +206,7 @@ def car():
     "Steer"), front-right wheel missing: the hub rests on bricks."""
     L, W = 4.1, 1.76
     body, glass, dark, lamps = Mesh(0), Mesh(0), Mesh(0), Mesh(0)
-    body.color("#ffffff")
+    body.color("#c05848")  # faded red paint
     body.box((W, 0.5, L), (0, 0.55, 0))
     body.box((W - 0.04, 0.14, 1.05), (0, 0.87, L / 2 - 0.55))          # bonnet
     body.box((W - 0.04, 0.16, 0.75), (0, 0.88, -L / 2 + 0.4))          # boot
@@ -217,7 +217,7 @@ def car():
     for sx in (-1, 1):                                                 # wheel arches, darker
         for z in (L / 2 - 0.75, -L / 2 + 0.75):
             body.box((0.04, 0.36, 0.8), (sx * (W / 2 + 0.005), 0.44, z), "#4a4444")
-        body.color("#ffffff")
+        body.color("#c05848")
     glass.box((1.5, 0.46, 0.03), (0, 1.16, 0.68))                      # screens
     glass.box((1.5, 0.46, 0.03), (0, 1.16, -1.08))
     glass.box((0.03, 0.44, 0.74), (0.8, 1.16, -0.6))                  # right rear side
@@ -247,8 +247,8 @@ def car():
                              obj("Trim", components=[mesh_filter(dark), mesh_renderer("metal", True)]),
                              obj("Lamps", components=[mesh_filter(lamps), mesh_renderer("metal", True)])])
     door = Mesh(0)
-    door.box((0.05, 0.5, 1.0), (0, 0.55, -0.5), "#ffffff")
-    door.box((0.05, 0.05, 1.0), (0, 0.95, -0.5), "#d0d0d0")
+    door.box((0.05, 0.5, 1.0), (0, 0.55, -0.5), "#c05848")
+    door.box((0.05, 0.05, 1.0), (0, 0.95, -0.5), "#a04838")
     door.box((0.03, 0.03, 0.12), (-0.04, 0.78, -0.85), "#303030")
     car_door = obj("carDoor", (-W / 2 - 0.03, 0, 0.62), layer="Interactable",
                    comment="Driver's door (left front), hinged at its front edge",
@@ -321,8 +321,29 @@ def clutter():
     return out
 
 
+def pier_lamp(name, x, lit):
+    """A lantern on a gate pier."""
+    body, glass = Mesh(0), Mesh(0)
+    body.box((0.26, 0.05, 0.26), (0, 0.025, 0), "#2a2c2e")
+    body.box((0.3, 0.06, 0.3), (0, 0.45, 0), "#2a2c2e")
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            body.box((0.03, 0.4, 0.03), (sx * 0.12, 0.25, sz * 0.12), "#2a2c2e")
+    glass.box((0.2, 0.36, 0.2), (0, 0.24, 0), "#ffffff")
+    children = [obj("Glass", components=[mesh_filter(glass), mesh_renderer("bulb", False)])]
+    if lit:
+        children.append(obj("Light", (0, 0.3, 0.3), components=[light("Point", "#ffc880", 1.1, 8)]))
+    return obj(name, (x, 3.22, YZ0), components=[mesh_filter(body), mesh_renderer("metal", True)],
+               children=children)
+
+
+FLICKER_YARD = ["/Yard/Lamps/PierLamp_East"]
+
+
 def lamps():
     out = [
+        pier_lamp("PierLamp_West", -(GATE_HALF + 0.25), True),
+        pier_lamp("PierLamp_East", GATE_HALF + 0.25, True),
         F.lamp_post("LampPost_Gates", (-5.6, 0, -27.4), True, yaw=60),
         F.lamp_post("LampPost_Parking", (25.6, 0, -6.0), True, yaw=90),
         F.lamp_post("LampPost_West", (-30.0, 0, -24.0), False, yaw=45),

@@ -1,8 +1,7 @@
-// The Ward as the generator writes it (assets/scenes/ward_preview.json and
-// tools/wardgen/ward_anchors.json), loaded headless through the scene
-// manager: every anchor names one object, the names the level's code looks
-// for exist, hiding places and doors are built the way the code uses them,
-// and the navigation mesh joins the places the objectives lead through.
+// The Ward as the generator writes it, loaded headless: every anchor names
+// one object, the names the level's code looks for exist, hiding places and
+// doors are built the way the code uses them, and the navigation mesh joins
+// the places the objectives lead through.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "engine/render/null_renderer.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "tests/game/level/ward_fixture.hpp"
 #include "tests/support/test_world.hpp"
 
 using namespace engine;
@@ -30,42 +30,8 @@ using nlohmann::json;
 
 namespace {
 
-// One load of the level for the whole suite: it is big, and nothing here changes it.
-struct Ward {
-  Ward() {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
-    t.rt.addModule(render::NullRenderer::install(t.rt));
-    scenes = std::make_shared<scene::SceneManager>(t.rt);
-    scenes->setWaitForLoader(true);
-    t.rt.addModule(scenes);
-    t.rt.services().provide(scenes);
-    if (!scenes->loadBuildList()) error = "the build list does not load";
-    auto load = scenes->loadSceneFile("scenes/ward_preview.json");
-    if (load->status() != scene::LoadStatus::Ready) error = load->error();
-    std::ifstream in(testsupport::projectRoot() + "/tools/wardgen/ward_anchors.json");
-    anchors = json::parse(in, nullptr, false);
-    if (anchors.is_discarded()) error += " the anchors do not parse";
-  }
-  Scene& scene() { return *t.rt.world().activeScene(); }
-  nav::NavWorld* nav() { return scene().findSystem<nav::NavWorld>(); }
-
-  testsupport::TestRuntime t;
-  std::shared_ptr<scene::SceneManager> scenes;
-  json anchors;
-  std::string error;
-};
-
-Ward& ward() {
-  static Ward* w = new Ward();  // lives to the end of the test program
-  return *w;
-}
-
-class WardLevel : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(ward().error, "") << "the Ward does not load"; }
-  Scene& scene() { return ward().scene(); }
-  const json& anchors() { return ward().anchors; }
-};
+using wardtest::ward;
+using wardtest::WardLevel;
 
 // How many objects a scene path names, step by step: 1 only when every step
 // names exactly one child.
