@@ -32,7 +32,7 @@ import ward_doors_placed as DP  # noqa: E402
 import ward_interior as I  # noqa: E402
 import ward_plan as P  # noqa: E402
 import ward_yard as Y  # noqa: E402
-from ward_mesh import comps, group, light, merge_materials, obj, vec  # noqa: E402
+from ward_mesh import CELL, comps, group, light, merge_materials, obj, vec  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PREVIEW = os.path.join(ROOT, "assets", "scenes", "ward_preview.json")
@@ -45,7 +45,7 @@ NAV = {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxS
 def atmosphere():
     return obj("Atmosphere", components=[{"type": "RenderSettings", "fields": {
         "ambientColor": "#0e1119", "fog": True, "fogMode": "Linear", "fogColor": "#161c28",
-        "fogStart": 4, "fogEnd": 34, "skybox": "sky_night", "pixelHeight": 360, "dither": True}}],
+        "fogStart": 4, "fogEnd": 34, "skybox": "sky_night", "dither": True, "batchCell": CELL}}],
         children=[obj("Moon", (0, 40, 0), (42, -140, 0),
                       comment="Dim cold moonlight from the north-east",
                       components=[light("Directional", "#7a8cb8", 0.5)])])

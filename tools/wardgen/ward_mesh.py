@@ -293,7 +293,10 @@ def paint(base, layers):
 # Level geometry split by 8 m cells
 
 
-CELL = 8.0  # the renderer's static batches group by this cell (StaticBatcher::kCell)
+# The renderer merges static geometry per material in cells this wide; the
+# level writes it as its RenderSettings.batchCell and cuts its geometry at
+# the same lines, so that no merged batch spans more than one cell.
+CELL = 16.0
 
 
 def _cuts(a0, a1):

@@ -60,6 +60,12 @@ TEST(WardRender, EveryCameraSpotDrawsAReadablePictureWithinBudget) {
     cam->transform().setEulerAngles({0, r.y, 0});
     eye->transform().setLocalEulerAngles({r.x, 0, 0});
     window.step(4);
+    // The renderer's own time, averaged over a few frames (a single one is noisy).
+    double cpuMs = 0;
+    for (int i = 0; i < 8; ++i) {
+      window.step(1);
+      cpuMs += window.renderer->stats().cpuMs / 8;
+    }
     const render::FrameStats stats = window.renderer->stats();
     const Image img = window.shoot(dir + "/ward-" + spot + ".png");
     ASSERT_GT(img.width, 0) << spot;
@@ -68,7 +74,7 @@ TEST(WardRender, EveryCameraSpotDrawsAReadablePictureWithinBudget) {
         "%-14s %4d draw calls %7lld triangles %3d batches %5.2f ms in the renderer  mean luma "
         "%5.1f\n",
         spot.c_str(), stats.drawCalls, static_cast<long long>(stats.triangles), stats.batches,
-        stats.cpuMs, luma);
+        cpuMs, luma);
     // Night, but something to see; never a white-out.
     EXPECT_GT(luma, 6.0) << spot << ": too dark to read";
     EXPECT_LT(luma, 110.0) << spot;
