@@ -237,16 +237,23 @@ def build_anchors(f, clown_doors):
             "frontDoorInside": vec((-2.0, 0, -6.6)),     # objective 9: kind-3 at the front door
         },
         "itemSpots": {
-            "crowbar": vec((-10.4, 0.74, 8.0)),          # ward N3, on the bedside table's shelf... by the bed
+            "crowbar": vec((-10.6, 0, 7.3)),             # ward room N3, on the floor at the foot of the beds
             "rockWard": vec((-17.2, 0, 0.9)),            # ward corridor floor
             "rockUpper": vec((13.6, u + 0.75, 6.5)),     # balcony room table
             "key": vec((13.2, 0.9, 6.05)),               # lab island bench
-            "wireCutter": vec((10.2, 0.9, 9.1)),         # lab bench under the windows
+            "wireCutter": vec((10.2, 0.9, 9.4)),         # lab bench under the windows
             "water_bottle": vec((16.3, 0.95, -3.9)),     # cafeteria serving counter
             "fuelCan": vec((-20.4, u, -6.9)),            # store room floor
-            "Baseball_bat": vec((2.2, 0.95, -3.6)),      # hall reception counter
+            "Baseball_bat": vec((1.97, 1.14, -3.6)),     # hall reception counter, on its ledge
         },
         "cameras": cameras,
+        # The menu's slow drift past the front at night, and where a figure in
+        # an upper window (office B, above the entrance) is seen from it.
+        "menu": {
+            "driftFrom": pose((-15.0, 2.4, -23.0), 22, -6),
+            "driftTo": pose((7.0, 2.4, -22.0), -12, -6),
+            "clownWindow": vec((-2.0, u, -7.3)),
+        },
         "clownDoors": ["/" + d["name"] for d in clown_doors],
         "flickerLights": [W + "/Lamps/" + n for n in f.flicker] + Y.FLICKER_YARD,
         "noiseProps": [W + "/NoiseProps/" + o["name"] for o in f.noise],

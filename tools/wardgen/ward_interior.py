@@ -48,6 +48,7 @@ def ward(f):
         f.add(F.bedside("Bedside_%s" % n, (r.x0 + 2.4, 0, P.Z0 + IN_EXT + 0.22), 0))
         f.add(F.cupboard("Cupboard_%s" % n, (r.x0 + 0.85, 0, P.CZ0 - IN - 0.3), 180), hiding=True)
         f.add(F.chair("Chair_%s" % n, (r.x0 + 2.5, 0, -3.2), 150 + 40 * i, tipped=(i == 1)))
+        f.items.append(F.curtain("Curtain_%s" % n, (r.x0 + 2.4, 0, P.Z0 + IN_EXT + 1.1), 90, w=2.0, open_=0.2 + 0.2 * i))
     for i, n in enumerate(("WardN1", "WardN2", "WardN3")):
         r = P.ROOMS0[n]
         zb = P.Z1 - IN_EXT - 1.0
@@ -56,10 +57,14 @@ def ward(f):
         f.add(F.bedside("Bedside_%s" % n, (r.x0 + 2.4, 0, P.Z1 - IN_EXT - 0.22), 180))
         f.add(F.cupboard("Cupboard_%s" % n, (r.x0 + 0.85, 0, P.CZ1 + IN + 0.3), 0), hiding=True)
         f.add(F.chair("Chair_%s" % n, (r.x0 + 2.3, 0, 5.8), -20 + 50 * i))
+        f.items.append(F.curtain("Curtain_%s" % n, (r.x0 + 2.4, 0, P.Z1 - IN_EXT - 1.1), 90, w=2.0, open_=0.5 - 0.15 * i))
     # The cupboard behind the corridor window (quest object 6).
     f.add(F.cupboard("Cupboard_Window", (-21.4, 0, P.CZ1 - IN - 0.3), 180), hiding=True)
     f.add(F.bench("Bench_WardCorridor", (-14.5, 0, P.CZ1 - IN - 0.25), 180, w=1.6))
     f.add(trolley("Trolley_WardCorridor", (-11.2, 0, 0.55), 84))
+    f.items.append(F.papers("Papers_WardCorridor", (-17.5, 0, 1.6), 1, 7, 1.4))
+    f.items.append(F.papers("Papers_WardS2", (-15.0, 0, -2.4), 2, 4, 0.8))
+    f.items.append(F.notice_board("Notices_WardCorridor", (-13.0, 0, P.CZ0 + IN), 0))
     f.lamp("Lamp_WardCorridor_W", -19.0, P.CORRIDOR_Z, 0, True, flicker=True, colour="#d8e4ff",
            intensity=1.0, range_=7, yaw=90)
     f.lamp("Lamp_WardCorridor_E", -11.0, P.CORRIDOR_Z, 0, False, yaw=90)
@@ -82,7 +87,7 @@ def trolley(name, position, yaw):
 
 
 def hall(f):
-    f.add(F.counter("Reception", (2.2, 0, -2.6), -90, w=3.2))
+    f.add(F.reception_desk("Reception", (2.3, 0, -2.6), -90, w=3.2))
     f.add(F.office_chair("Chair_Reception", (3.2, 0, -2.4), -80))
     f.add(F.filing_cabinet("Filing_Reception", (3.55, 0, -4.8), -90))
     f.add(F.shelf("Shelf_Reception", (3.6, 0, -0.9), -90, w=1.2, d=0.4, h=1.8,
@@ -91,6 +96,9 @@ def hall(f):
     f.add(F.bench("Bench_Hall_2", (-5.0, 0, P.Z0 + IN_EXT + 0.25), 0, w=1.4))
     f.add(plant("Plant_Hall", (-0.3, 0, -7.3)))
     f.add(plant("Plant_Hall2", (-3.7, 0, -7.3)))
+    f.add(F.wheelchair("Wheelchair_Hall", (-4.6, 0, -4.2), 130))
+    f.items.append(F.papers("Papers_Hall", (-1.2, 0, -3.2), 3, 8, 1.8))
+    f.items.append(F.notice_board("Notices_Hall", (P.ROOMS0["Hall"].x1 - IN, 0, -5.8), -90, w=1.6))
     f.lamp("Lamp_Hall", 0.5, -3.0, 0, True, colour="#ffd8a0", intensity=1.3, range_=9)
     f.lamp("Lamp_Hall_N", -2.0, P.CORRIDOR_Z, 0, False, yaw=90)
     # Waiting room.

@@ -327,3 +327,80 @@ def lamp_post(name, position, lit, colour="#ffc070", intensity=1.6, range_=13.0,
                components=comps(mesh_filter(pole), mesh_renderer("metal", True),
                                 box_collider((0.2, h, 0.2), (0, h / 2, 0)), nav_source("notWalkable")),
                children=children)
+
+
+# ---------------------------------------------------------------------------
+# Set dressing
+
+
+def curtain(name, position, yaw, w=1.8, h=1.9, open_=0.3):
+    """A ward curtain on its ceiling rail, half drawn: a few folds."""
+    cloth, rail = Mesh(0), Mesh(0)
+    rail.box((w, 0.03, 0.03), (0, h + 0.35, 0), "#8a8e90")
+    for sx in (-1, 1):
+        rail.box((0.02, 0.35, 0.02), (sx * w / 2, h + 0.52, 0), "#8a8e90")
+    n = 5
+    drawn = w * (1 - open_)
+    for i in range(n):
+        x = -w / 2 + drawn * (i + 0.5) / n
+        cloth.box((drawn / n + 0.03, h - 0.25, 0.02), (x, 0.25 + (h - 0.25) / 2 + 0.1, 0.03 * (i % 2)),
+                  "#b8c8c0" if i % 2 else "#a8b8b0")
+    return obj(name, position, (0, yaw, 0),
+               components=[mesh_filter(cloth), mesh_renderer("sheet", True)],
+               children=[obj("Rail", components=[mesh_filter(rail), mesh_renderer("metal", True)])])
+
+
+def wheelchair(name, position, yaw):
+    frame, wheels = Mesh(0), Mesh(0)
+    frame.box((0.46, 0.05, 0.45), (0, 0.5, 0), "#3a3c3e")
+    frame.box((0.46, 0.42, 0.04), (0, 0.78, -0.22), "#3a3c3e")
+    for sx in (-1, 1):
+        frame.box((0.03, 0.9, 0.03), (sx * 0.25, 0.5, -0.22), "#8a8e90")
+        frame.box((0.03, 0.03, 0.5), (sx * 0.25, 0.72, 0.0), "#8a8e90")
+        frame.box((0.03, 0.5, 0.03), (sx * 0.2, 0.25, 0.22), "#8a8e90")
+    for sx in (-1, 1):
+        frame.cylinder(0.06, 0.04, 6, (sx * 0.2, 0, 0.3), "#202020")
+    for sx in (-1, 1):
+        wheels.cylinder(0.3, 0.03, 10, (0, -0.015, 0), "#2a2a2c")
+    children = [obj("Wheel%s" % ("L" if sx < 0 else "R"), (sx * 0.29, 0.3, -0.05), (0, 0, 90),
+                    components=[mesh_filter(wheels), mesh_renderer("metal", True)]) for sx in (-1, 1)]
+    o = _piece(name, position, yaw, [(frame, "metal")], (0.65, 0.95, 0.7), (0, 0.47, 0))
+    o["children"] = o.get("children", []) + children
+    return o
+
+
+def papers(name, position, seed=0, count=6, spread=1.2):
+    """Loose sheets and files on the floor (no collider)."""
+    m = Mesh(0)
+    for i in range(count):
+        a = (i * 7 + seed * 3) % 11 / 11.0
+        b = (i * 5 + seed * 7) % 13 / 13.0
+        m.box((0.21 + 0.05 * (i % 2), 0.004, 0.3 - 0.04 * (i % 3)), ((a - 0.5) * spread, 0.002 + 0.002 * i,
+                                                                     (b - 0.5) * spread),
+              "#d8d4c4" if i % 3 else "#c8b890")
+    return obj(name, position, (0, seed * 37 % 360, 0), components=[mesh_filter(m), mesh_renderer("sheet", True)])
+
+
+def reception_desk(name, position, yaw, w=3.2):
+    """A reception counter: a raised front with a ledge, the desk behind it."""
+    m, top = Mesh(0), Mesh(0)
+    m.box((w, 1.1, 0.06), (0, 0.55, 0.3), "#a08878")
+    m.box((0.06, 1.1, 0.66), (-w / 2 + 0.03, 0.55, 0.0), "#a08878")
+    m.box((0.06, 1.1, 0.66), (w / 2 - 0.03, 0.55, 0.0), "#a08878")
+    m.box((w, 0.73, 0.55), (0, 0.365, -0.05), "#8a7464")
+    m.box((w - 0.4, 0.02, 0.01), (0, 0.55, 0.335), "#5a4a3c")
+    top.box((w + 0.06, 0.04, 0.3), (0, 1.12, 0.33), "#c8c0b0")
+    top.box((w, 0.03, 0.6), (0, 0.745, -0.05), "#c8c0b0")
+    top.box((0.4, 0.3, 0.3), (-0.6, 0.91, -0.15), "#2a2c2e")
+    top.box((0.45, 0.02, 0.15), (-0.6, 0.77, 0.05), "#3a3c3e")
+    top.box((0.3, 0.04, 0.22), (0.6, 0.78, -0.1), "#d8d4c4")
+    return _piece(name, position, yaw, [(m, "wood"), (top, "plaster")], (w, 1.14, 0.7), (0, 0.57, 0))
+
+
+def notice_board(name, position, yaw, w=1.4):
+    m = Mesh(0)
+    m.box((w, 0.9, 0.03), (0, 1.5, 0.015), "#6a5038")
+    for i in range(5):
+        m.box((0.21, 0.28, 0.005), (-w / 2 + 0.2 + i * 0.25, 1.5 + (0.12 if i % 2 else -0.1), 0.033),
+              "#d8d4c4" if i % 3 else "#c8a880")
+    return obj(name, position, (0, yaw, 0), components=[mesh_filter(m), mesh_renderer("wood", True)])

@@ -44,10 +44,12 @@ def ground(cells):
                                ("asphalt", asphalt, "#8a8a88")):
         for r in pieces.get(label, []):
             target.plane(r.w, r.d, (r.cx, 0, r.cz), col)
-    # The road outside the gates (seen through them, lost in the fog).
-    for r in (Rect(-40, -37, 40, -30), ):
-        asphalt.plane(r.w, r.d, (r.cx, 0, r.cz), "#6a6a68")
-    grass.plane(80, 6, (0, 0, -40), "#6a7a60")
+    # The road outside the gates, seen through them and lost in the fog: not
+    # walked (no navigation source), the level ends at the gates.
+    road = cells.category("Road", "asphalt", 4.0)
+    verge = cells.category("Verge", "grass", 4.0)
+    road.plane(44, 7, (0, 0, YZ0 - 3.6), "#6a6a68")
+    verge.plane(44, 5, (0, 0, YZ0 - 9.6), "#6a7a60")
     # Kerbs along the drive and parking markings.
     lines = cells.category("Markings", "concrete", 0, collide=False)
     for x in (-4.2, 4.2):
@@ -365,6 +367,7 @@ def yard_objects():
     fence_objs = cells.objects("FenceWall") + cells.objects("Railing") + cells.objects("GatePiers")
     return group("Yard", [
         group("Ground", ground_objs, [nav_source("walkable")]),
+        group("Outside", cells.objects("Road") + cells.objects("Verge")),
         group("Markings", cells.objects("Markings")),
         group("Fence", fence_objs, [nav_source("notWalkable")]),
         gates(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/scene_object.hpp"
@@ -48,6 +49,8 @@ struct Walk {
   // Obstacles opened first, as the level's code turns them: (prop, kind).
   std::vector<std::pair<const char*, int>> open;  // 0: +90 about up, 1: yaw -120, 2: broken (gone)
   bool blocked = false;  // a closed obstacle on the way must stop the capsule
+  // A last corner past the end of the mesh (the road beyond the gates is not walked).
+  std::optional<Vec3> beyond = std::nullopt;
 };
 
 class WardWalks : public WardLevel, public testing::WithParamInterface<Walk> {};
@@ -82,14 +85,16 @@ TEST_P(WardWalks, TheCapsuleArrives) {
   rb.setSlopeLimit(40);
   auto& mover = walker.addComponent<PathWalker>();
   mover.corners = path.corners;
+  if (w.beyond) mover.corners.push_back(*w.beyond);
 
   // Time enough to walk the path at 3 m/s twice over.
   const int frames = static_cast<int>(std::ceil((2 * path.length / 3.0f + 2) * 60));
   for (int i = 0; i < frames && mover.next < path.corners.size(); ++i) ward().t.step();
   const Vec3 end = walker.transform().position();
   if (w.blocked) {
-    EXPECT_LT(mover.next, path.corners.size()) << w.name << ": walked through a closed obstacle";
-    EXPECT_GT(glm::length(Vec2(end.x - w.to.x, end.z - w.to.z)), 1.5f) << w.name;
+    const Vec3 goal = w.beyond ? *w.beyond : w.to;
+    EXPECT_LT(mover.next, mover.corners.size()) << w.name << ": walked through a closed obstacle";
+    EXPECT_GT(glm::length(Vec2(end.x - goal.x, end.z - goal.z)), 1.5f) << w.name;
   } else {
     EXPECT_GE(mover.next, path.corners.size())
         << w.name << ": stuck at (" << end.x << ", " << end.y << ", " << end.z
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"closed_lockedDoor1_holds", {21.0f, 4, 9.2f}, {17, 4, 9.2f}, {}, true},
         Walk{"closed_Door_L1_holds", {6, 0, 8.6f}, {6, 0, 12.5f}, {}, true},
         Walk{"intact_corridor_window_holds", {-21, 0, 1.3f}, {-25.8f, 0, 1.3f}, {}, true},
-        Walk{"chained_gates_hold", {0, 0, -27}, {0, 0, -33}, {}, true},
+        Walk{"chained_gates_hold", {0, 0, -26}, {0, 0, -29.4f}, {}, true, Vec3(0, 0, -34)},
         Walk{"a_closed_clown_door_holds_the_player", {15, 4, 1.3f}, {15, 4, 5.0f}, {}, true}),
     [](const testing::TestParamInfo<Walk>& i) { return std::string(i.param.name); });
 
