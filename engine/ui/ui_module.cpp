@@ -56,7 +56,11 @@ void UiModule::input(Runtime& rt) {
       in.setPointerCaptured(true);
       continue;
     }
+    // The first touch on a desktop brings the touch layout in: that finger
+    // already lands on it (on the joystick, not on the space it will fill).
+    const bool touchShown = in.touchControlsShown();
     in.apply(e, mChanges);
+    if (in.touchControlsShown() != touchShown) mLayout.build(rt.ctx(), in);
     routeAll();
   }
   in.endEvents(rt.clock().unscaledDeltaTime());

@@ -1,5 +1,8 @@
 // buttonInputs: the object whose methods the on-screen action buttons call;
-// it forwards them to the scene's player controller.
+// it forwards them to the scene's player controller. It also maps the
+// desktop's keys and gamepad buttons onto the same calls: holding "sprint"
+// (Shift, the left shoulder) sprints while held, "pause" (Escape, P, Start)
+// pauses and resumes.
 #pragma once
 
 #include "engine/core/core.hpp"
@@ -11,6 +14,7 @@ class c;
 class buttonInputs : public engine::Behaviour {
  public:
   void start() override;
+  void update() override;
   void sprint();
   static void bind(engine::ClassBuilder<buttonInputs>& b);
 

@@ -41,6 +41,16 @@ def button(name, r, label=None, icon=None, on_click=None, active=None, color="#2
                comp("Button", **fields), children=children, active=active)
 
 
+def touch_only(o=None):
+    """On desktop the keys stand in (WASD, Shift): the control shows only with
+    the touch layout. Given an object, adds the switch to it; else returns it."""
+    c = comp("InputModeVisibility", visibleWhen="TouchControls")
+    if o is None:
+        return c
+    o["components"].append(c)
+    return o
+
+
 def card(name, size, children, active=None, dim=True):
     """A full-screen dimmer (it swallows touches) with a panel in the middle."""
     return obj(name, stretch(), comp("Image", color="#000000a8" if dim else "#00000000"),
@@ -54,9 +64,10 @@ def gameplay_panel():
         # Drags on the right part of the screen turn the view.
         obj("LookArea", rect((0.33, 0), (1, 0.86), pivot=(0.5, 0.5), size=(0, 0)), comp("FixedTouchField")),
         obj("Joystick", rect((0, 0), pivot=(0, 0), pos=(70, 70), size=(340, 340)),
-            comp("Joystick", mode="Fixed", baseSize=340, knobSize=0.42, deadZone=0.1, idleAlpha=0.55)),
-        button("SprintButton", rect((1, 0), pivot=(1, 0), pos=(-70, 70), size=(190, 190)), icon="ui/sprint",
-               on_click=binding("/ButtonInputs", "sprint")),
+            comp("Joystick", mode="Fixed", baseSize=340, knobSize=0.42, deadZone=0.1, idleAlpha=0.55),
+            touch_only()),
+        touch_only(button("SprintButton", rect((1, 0), pivot=(1, 0), pos=(-70, 70), size=(190, 190)), icon="ui/sprint",
+                          on_click=binding("/ButtonInputs", "sprint"))),
         obj("StaminaBar", rect((1, 0), pivot=(1, 0), pos=(-290, 90), size=(330, 34)),
             comp("Image", sprite="ui/button", type="Sliced", color="#00000099"), active=False,
             children=[image("Fill", "ui/white", AMBER, r=stretch(5), raycast=False, type="Filled",

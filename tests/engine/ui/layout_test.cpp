@@ -217,4 +217,18 @@ TEST(Layout, TouchControlsShowOnlyInTouchMode) {
   EXPECT_EQ(f.ui.router().holder(0), &area);
 }
 
+TEST(Layout, TheFirstTouchOnADesktopLandsOnTheTouchControlsItBringsIn) {
+  uitest::UiFixture f;
+  SceneObject& controls = f.rect("TouchControls", {0, 0}, {1920, 1080});
+  controls.addComponent<InputModeVisibility>().visibleWhen =
+      InputModeVisibility::When::TouchControls;
+  auto& stick = f.widget<uitest::TouchArea>("Stick", {0, 0}, {400, 400}, &controls);
+  f.frame();
+  ASSERT_FALSE(f.input().touchControlsShown());
+  f.down(1, 200, 200);
+  f.frame();
+  EXPECT_TRUE(f.input().touchControlsShown());
+  EXPECT_EQ(f.ui.router().holder(0), &stick) << "the finger that switched layouts is not lost";
+}
+
 }  // namespace

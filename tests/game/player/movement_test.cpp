@@ -160,3 +160,35 @@ TEST(ClownNearness, DarkensTheViewOnTheSameFloorOnly) {
               k.screech);
   }
 }
+
+TEST(Walking, DesktopKeysWalkSprintWhileShiftIsHeldAndPause) {
+  Walker w;
+  auto key = [&](ui::Key k, bool down) {
+    w.input().post(ui::InputEvent::keyEvent(k, down));
+    w.step();
+  };
+  auto speedOverASecond = [&] {
+    Vec3 from = w.object("/Player")->transform().position();
+    w.stepSeconds(1.0);
+    Vec3 to = w.object("/Player")->transform().position();
+    return glm::length(Vec2(to.x - from.x, to.z - from.z)) / w.player->moveSpeed;
+  };
+  key(ui::Key::W, true);
+  EXPECT_NEAR(speedOverASecond(), 1.0f, 0.08f) << "W walks as a full stick ahead";
+  key(ui::Key::LeftShift, true);
+  EXPECT_TRUE(w.player->sprinting);
+  EXPECT_NEAR(speedOverASecond(), 2.4f, 0.1f);
+  key(ui::Key::LeftShift, false);
+  EXPECT_FALSE(w.player->sprinting) << "letting go of Shift ends the sprint";
+  key(ui::Key::W, false);
+
+  key(ui::Key::Escape, true);
+  key(ui::Key::Escape, false);
+  EXPECT_TRUE(w.object("/HUD/PauseScreen")->activeSelf());
+  EXPECT_EQ(w.rt.clock().timeScale(), 0.0f);
+  EXPECT_FALSE(w.input().mouseLookAllowed()) << "a paused game frees the mouse";
+  key(ui::Key::Escape, true);
+  key(ui::Key::Escape, false);
+  EXPECT_FALSE(w.object("/HUD/PauseScreen")->activeSelf());
+  EXPECT_EQ(w.rt.clock().timeScale(), 1.0f);
+}

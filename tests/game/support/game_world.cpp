@@ -59,6 +59,8 @@ GameWorld::GameWorld(const std::string& assets) {
   links = std::make_shared<services::RecordingUrlOpener>(config ? config->linkAddresses()
                                                                 : std::vector<std::string>{});
   sv.provide<services::UrlOpener>(links);
+  // The tests play as on a phone: the on-screen controls are laid out from the start.
+  input().setTouchControls(ui::TouchControls::Always);
 }
 
 GameWorld::~GameWorld() { resetGameStatics(); }
