@@ -1,0 +1,191 @@
+// The game scene as the player gets it: the engine the program installs, the
+// real settings store, the level with its HUD, player and clown.
+//
+//  - load: build index 1 through the scene manager (read, build, set-up; the
+//    navigation mesh from its cache, as on every start after the first);
+//  - a headless frame while playing: a finger on the joystick, another
+//    dragging the look field, the player walking in circles through the hall;
+//  - the rendered frame at 1280 x 720 against the empty frame (clear + swap),
+//    alternated, from the hall's camera spot (skipped without GL).
+//
+//   cmake --preset release && cmake --build --preset release --target bench_game
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_game
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/app/engine_setup.hpp"
+#include "engine/app/platform_sdl.hpp"
+#include "engine/core/asset.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/gl_renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/ui/input.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/level/gameplay.hpp"
+#include "game/player/fixed_touch_field.hpp"
+#include "game/player/look.hpp"
+#include "game/player/player_controller.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kGame = 1;
+constexpr double kDelta = 1.0 / 60;
+
+std::string findAssets() {
+  namespace fs = std::filesystem;
+  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
+  std::error_code ec;
+  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
+       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+    if (fs::exists(dir / "assets" / "scenes" / "game.json", ec)) return (dir / "assets").string();
+  return "assets";
+}
+
+std::string dataDir() {
+  static const std::string dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("grinhouse-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d.string();
+  }();
+  return dir;
+}
+
+struct Game {
+  Runtime rt;
+  std::shared_ptr<Platform> platform;
+  std::string error;
+
+  explicit Game(bool window) {
+    configureLog(false, true);
+    AssetLibrary::instance().setRoot(findAssets());
+    Options opts;
+    opts.headless = !window;
+    opts.dataDir = dataDir();
+    if (window) {
+      Platform::Config config;
+      config.vsync = false;
+      config.resizable = false;
+      platform = Platform::open(config, error);
+      if (!platform) return;
+    }
+    if (!installEngine(rt, opts, platform)) error = "the engine did not start";
+  }
+  scene::SceneManager& scenes() { return *rt.services().get<scene::SceneManager>(); }
+  bool load() {
+    auto l = scenes().loadScene(kGame);
+    if (l->status() != scene::LoadStatus::Ready) {
+      error = l->error();
+      return false;
+    }
+    return true;
+  }
+  // Past the objective panel, playing.
+  void play() {
+    rt.frame(kDelta);
+    if (auto* level = rt.world().find<game::gameplay>()) level->startGame();
+    rt.frame(kDelta);
+  }
+};
+
+void BM_GameSceneLoad(benchmark::State& state) {
+  Game g(false);
+  if (!g.error.empty()) return state.SkipWithError(g.error.c_str());
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!g.load()) return state.SkipWithError(g.error.c_str());
+  const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  for (auto _ : state)
+    if (!g.load()) return state.SkipWithError(g.error.c_str());
+  state.counters["first_load_ms"] = first;
+  state.counters["objects"] = static_cast<double>(g.rt.world().activeScene()->objectCount());
+}
+BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PlayingFrameHeadless(benchmark::State& state) {
+  Game g(false);
+  if (!g.error.empty() || !g.load()) return state.SkipWithError(g.error.c_str());
+  g.play();
+  auto* input = g.rt.services().get<ui::Input>();
+  input->setTouchControls(ui::TouchControls::Always);
+  g.rt.frame(kDelta);
+  auto* player = g.rt.world().find<game::c>();
+  auto* looker = g.rt.world().find<game::look>();
+  const Vec2 stick = player->Joystick->baseCenter();
+  const Vec2 field = looker->fixedTouch->object().getComponent<ui::RectTransform>()->screenRect().center();
+  input->post(ui::InputEvent::fingerDown(1, stick));
+  input->post(ui::InputEvent::fingerDown(2, field));
+  g.rt.frame(kDelta);
+  input->post(ui::InputEvent::fingerMove(1, stick + Vec2(0, 120)));
+  // The look finger sweeps to and fro: the body turns, the player walks in circles.
+  int frame = 0;
+  auto drag = [&] {
+    const float x = field.x + 60.0f * static_cast<float>((frame / 20) % 2 == 0 ? frame % 20 : 20 - frame % 20);
+    input->post(ui::InputEvent::fingerMove(2, {x, field.y}));
+    ++frame;
+  };
+  for (int i = 0; i < 120; ++i) drag(), g.rt.frame(kDelta);
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    drag();
+    g.rt.frame(kDelta);
+  }
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
+                    static_cast<double>(state.iterations());
+  const Vec3 at = player->object().transform().position();
+  state.counters["us_per_frame"] = us;
+  state.counters["budget_pct"] = us / (kDelta * 1e6) * 100;
+  state.counters["x"] = at.x;
+  state.counters["z"] = at.z;
+}
+BENCHMARK(BM_PlayingFrameHeadless)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
+  Game g(true);
+  if (!g.platform) return state.SkipWithError(("no GL context: " + g.error).c_str());
+  if (!g.load()) return state.SkipWithError(g.error.c_str());
+  g.play();
+  // The hall from the player's eyes, the torch in hand.
+  auto* player = g.rt.world().find<game::c>();
+  player->object().transform().setPositionAndRotation({2.6f, 0, -6.9f}, quatFromEuler({0, -38, 0}));
+  auto* gl = dynamic_cast<render::GlRenderer*>(g.platform->renderer().get());
+  if (!gl) return state.SkipWithError("the window has no GL renderer");
+  for (int i = 0; i < 30; ++i) g.rt.frame(kDelta);
+  using clock = std::chrono::steady_clock;
+  std::vector<double> empty, game;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    gl->renderEmpty();
+    g.platform->present();
+    auto t1 = clock::now();
+    g.rt.frame(kDelta);
+    g.platform->present();
+    auto t2 = clock::now();
+    empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    game.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double e = median(empty), r = median(game);
+  state.counters["empty_ms_median"] = e;
+  state.counters["game_ms_median"] = r;
+  state.counters["x_empty_frame"] = r / e;
+  state.counters["draw_calls"] = gl->stats().drawCalls;
+  state.counters["renderer_cpu_ms"] = gl->stats().cpuMs;
+  state.counters["lights"] = gl->stats().lights;
+  state.counters["batches"] = gl->stats().batches;
+  state.counters["triangles"] = static_cast<double>(gl->stats().triangles);
+}
+BENCHMARK(BM_GameViewAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
