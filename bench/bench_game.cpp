@@ -6,7 +6,8 @@
 //  - a headless frame while playing: a finger on the joystick, another
 //    dragging the look field, the player walking in circles through the hall;
 //  - the rendered frame at 1280 x 720 against the empty frame (clear + swap),
-//    alternated, from the hall's camera spot (skipped without GL).
+//    alternated, from the hall's camera spot (skipped without GL);
+//  - the HUD's layout and draw list alone.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_game
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_game
@@ -22,11 +23,13 @@
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/draw2d.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_module.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/player/fixed_touch_field.hpp"
 #include "game/player/look.hpp"
@@ -51,7 +54,8 @@ std::string findAssets() {
 
 std::string dataDir() {
   static const std::string dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("grinhouse-bench-" + std::to_string(::getpid()));
+    auto d =
+        std::filesystem::temp_directory_path() / ("grinhouse-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d.string();
   }();
@@ -100,7 +104,8 @@ void BM_GameSceneLoad(benchmark::State& state) {
   if (!g.error.empty()) return state.SkipWithError(g.error.c_str());
   const auto t0 = std::chrono::steady_clock::now();
   if (!g.load()) return state.SkipWithError(g.error.c_str());
-  const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double first =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (auto _ : state)
     if (!g.load()) return state.SkipWithError(g.error.c_str());
   state.counters["first_load_ms"] = first;
@@ -118,7 +123,8 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
   auto* player = g.rt.world().find<game::c>();
   auto* looker = g.rt.world().find<game::look>();
   const Vec2 stick = player->Joystick->baseCenter();
-  const Vec2 field = looker->fixedTouch->object().getComponent<ui::RectTransform>()->screenRect().center();
+  const Vec2 field =
+      looker->fixedTouch->object().getComponent<ui::RectTransform>()->screenRect().center();
   input->post(ui::InputEvent::fingerDown(1, stick));
   input->post(ui::InputEvent::fingerDown(2, field));
   g.rt.frame(kDelta);
@@ -126,7 +132,8 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
   // The look finger sweeps to and fro: the body turns, the player walks in circles.
   int frame = 0;
   auto drag = [&] {
-    const float x = field.x + 60.0f * static_cast<float>((frame / 20) % 2 == 0 ? frame % 20 : 20 - frame % 20);
+    const float x =
+        field.x + 60.0f * static_cast<float>((frame / 20) % 2 == 0 ? frame % 20 : 20 - frame % 20);
     input->post(ui::InputEvent::fingerMove(2, {x, field.y}));
     ++frame;
   };
@@ -136,8 +143,9 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
     drag();
     g.rt.frame(kDelta);
   }
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
-                    static_cast<double>(state.iterations());
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
+      static_cast<double>(state.iterations());
   const Vec3 at = player->object().transform().position();
   state.counters["us_per_frame"] = us;
   state.counters["budget_pct"] = us / (kDelta * 1e6) * 100;
@@ -145,6 +153,27 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
   state.counters["z"] = at.z;
 }
 BENCHMARK(BM_PlayingFrameHeadless)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The HUD of the playing level: its layout and its draw list (what the
+// renderer then uploads), as every frame pays for them.
+void BM_HudLayoutAndDraw(benchmark::State& state) {
+  Game g(false);
+  if (!g.error.empty() || !g.load()) return state.SkipWithError(g.error.c_str());
+  g.play();
+  auto* ui = g.rt.findModule<ui::UiModule>();
+  ui->inputState().setTouchControls(ui::TouchControls::Always);
+  render::DrawList2D list;
+  list.setScreenSize({1280, 720});
+  for (auto _ : state) {
+    ui->layout().build(g.rt.ctx(), ui->inputState());
+    list.clear();
+    ui->draw(list);
+  }
+  state.counters["nodes"] = static_cast<double>(ui->layout().nodeCount());
+  state.counters["vertices"] = static_cast<double>(list.vertices().size());
+  state.counters["draw_calls"] = static_cast<double>(list.commands().size());
+}
+BENCHMARK(BM_HudLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   Game g(true);
@@ -184,7 +213,10 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   state.counters["batches"] = gl->stats().batches;
   state.counters["triangles"] = static_cast<double>(gl->stats().triangles);
 }
-BENCHMARK(BM_GameViewAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+BENCHMARK(BM_GameViewAgainstEmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->UseRealTime();
 
 }  // namespace
 

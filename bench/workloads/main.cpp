@@ -82,7 +82,8 @@ class Turner : public Behaviour {
   float acc = 0;
   void update() override {
     acc += time().deltaTime();
-    transform().rotate(kUp, 0.001f * kRadToDeg, Space::Self);
+    static const Quat kTurn = angleAxis(0.001f * kRadToDeg, kUp);
+    transform().rotate(kTurn, Space::Self);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/core/transform.hpp"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/scene_object.hpp"
@@ -45,7 +47,12 @@ void Transform::setLocalPosition(const Vec3& p) {
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-  mLocalRotation = glm::normalize(q);
+  // Products of unit quaternions drift slowly: renormalise only when they have.
+  const float len2 = glm::dot(q, q);
+  if (std::abs(len2 - 1.0f) <= 1e-5f)
+    mLocalRotation = q;
+  else
+    mLocalRotation = len2 > 1e-12f ? q * (1.0f / std::sqrt(len2)) : Quat(1, 0, 0, 0);
   markDirty();
 }
 
@@ -97,16 +104,14 @@ void Transform::translate(const Vec3& delta, Space space) {
 }
 
 void Transform::rotate(const Vec3& eulerDegrees, Space space) {
-  Quat q = quatFromEuler(eulerDegrees);
-  if (space == Space::Self) {
-    setLocalRotation(mLocalRotation * q);
-  } else {
-    setRotation(q * rotation());
-  }
+  rotate(quatFromEuler(eulerDegrees), space);
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, Space space) {
-  Quat q = angleAxis(degrees, axis);
+  rotate(angleAxis(degrees, axis), space);
+}
+
+void Transform::rotate(const Quat& q, Space space) {
   if (space == Space::Self) {
     setLocalRotation(mLocalRotation * q);
   } else {

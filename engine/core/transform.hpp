@@ -49,6 +49,8 @@ class Transform {
   // Euler degrees; Self turns about the object's own axes, World about the world's.
   void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
   void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  // By a rotation made once (a turn applied every frame need not pay sin/cos).
+  void rotate(const Quat& q, Space space = Space::Self);
   void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
 
   Vec3 transformPoint(const Vec3& p) const;

@@ -13,6 +13,8 @@ AdError notReady() { return {AdError::kNotReady, "the ad is not ready to be show
 class ScriptedBanner;
 class ScriptedFullScreen;
 
+// Loads waiting for an answer hold the state weakly: a load never answered
+// must not keep the state (and itself) alive in a cycle.
 struct ScriptedAdService::State {
   std::shared_ptr<MainThreadExecutor> exec;
   std::vector<Call> calls;
@@ -201,23 +203,26 @@ std::shared_ptr<Banner> ScriptedAdService::createBanner(std::string unitId, Bann
 void ScriptedAdService::loadInterstitial(std::string unitId, const AdRequest& request,
                                          AdLoadCallback<InterstitialAd> onLoaded) {
   mState->record({Op::Load, AdFormat::Interstitial, std::move(unitId), request.keywords});
-  mState->answerLater(AdFormat::Interstitial, [st = mState, cb = std::move(onLoaded)](
-                                                  std::optional<AdError> error) {
-    if (!cb) return;
-    if (error) return cb(nullptr, error);
-    cb(std::make_shared<ScriptedInterstitial>(st, AdFormat::Interstitial), std::nullopt);
-  });
+  mState->answerLater(
+      AdFormat::Interstitial, [weak = std::weak_ptr<State>(mState),
+                               cb = std::move(onLoaded)](std::optional<AdError> error) {
+        auto st = weak.lock();
+        if (!cb || !st) return;
+        if (error) return cb(nullptr, error);
+        cb(std::make_shared<ScriptedInterstitial>(st, AdFormat::Interstitial), std::nullopt);
+      });
 }
 
 void ScriptedAdService::loadRewarded(std::string unitId, const AdRequest& request,
                                      AdLoadCallback<RewardedAd> onLoaded) {
   mState->record({Op::Load, AdFormat::Rewarded, std::move(unitId), request.keywords});
-  mState->answerLater(
-      AdFormat::Rewarded, [st = mState, cb = std::move(onLoaded)](std::optional<AdError> error) {
-        if (!cb) return;
-        if (error) return cb(nullptr, error);
-        cb(std::make_shared<ScriptedRewarded>(st, AdFormat::Rewarded), std::nullopt);
-      });
+  mState->answerLater(AdFormat::Rewarded, [weak = std::weak_ptr<State>(mState),
+                                           cb = std::move(onLoaded)](std::optional<AdError> error) {
+    auto st = weak.lock();
+    if (!cb || !st) return;
+    if (error) return cb(nullptr, error);
+    cb(std::make_shared<ScriptedRewarded>(st, AdFormat::Rewarded), std::nullopt);
+  });
 }
 
 void ScriptedAdService::loadAppOpen(std::string unitId, ScreenOrientation orientation,
@@ -225,12 +230,13 @@ void ScriptedAdService::loadAppOpen(std::string unitId, ScreenOrientation orient
   Call c{Op::Load, AdFormat::AppOpen, std::move(unitId), request.keywords};
   c.orientation = orientation;
   mState->record(std::move(c));
-  mState->answerLater(AdFormat::AppOpen,
-                      [st = mState, cb = std::move(onLoaded)](std::optional<AdError> error) {
-                        if (!cb) return;
-                        if (error) return cb(nullptr, error);
-                        cb(std::make_shared<ScriptedAppOpen>(st, AdFormat::AppOpen), std::nullopt);
-                      });
+  mState->answerLater(AdFormat::AppOpen, [weak = std::weak_ptr<State>(mState),
+                                          cb = std::move(onLoaded)](std::optional<AdError> error) {
+    auto st = weak.lock();
+    if (!cb || !st) return;
+    if (error) return cb(nullptr, error);
+    cb(std::make_shared<ScriptedAppOpen>(st, AdFormat::AppOpen), std::nullopt);
+  });
 }
 
 void ScriptedAdService::openInspector(std::function<void(std::optional<AdError>)> onDone) {
