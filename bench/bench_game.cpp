@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
@@ -42,16 +43,6 @@ namespace {
 constexpr int kGame = 1;
 constexpr double kDelta = 1.0 / 60;
 
-std::string findAssets() {
-  namespace fs = std::filesystem;
-  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
-  std::error_code ec;
-  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / "assets" / "scenes" / "game.json", ec)) return (dir / "assets").string();
-  return "assets";
-}
-
 std::string dataDir() {
   static const std::string dir = [] {
     auto d =
@@ -69,7 +60,7 @@ struct Game {
 
   explicit Game(bool window) {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(findAssets());
+    AssetLibrary::instance().setRoot(benchsupport::findAssets("scenes/game.json"));
     Options opts;
     opts.headless = !window;
     opts.dataDir = dataDir();
@@ -199,11 +190,7 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
     empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     game.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double e = median(empty), r = median(game);
+  const double e = benchsupport::median(empty), r = benchsupport::median(game);
   state.counters["empty_ms_median"] = e;
   state.counters["game_ms_median"] = r;
   state.counters["x_empty_frame"] = r / e;

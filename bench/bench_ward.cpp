@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.hpp"
 #include "engine/app/runtime.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
@@ -23,23 +24,12 @@ using namespace engine;
 
 namespace {
 
-std::string findAssets() {
-  namespace fs = std::filesystem;
-  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
-  std::error_code ec;
-  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / "assets" / "scenes" / "ward_preview.json", ec))
-      return (dir / "assets").string();
-  return "assets";
-}
-
 struct Loader {
   Runtime rt;
   std::shared_ptr<scene::SceneManager> scenes;
   Loader() {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(findAssets());
+    AssetLibrary::instance().setRoot(benchsupport::findAssets("scenes/ward_preview.json"));
     rt.addModule(render::NullRenderer::install(rt));
     scenes = std::make_shared<scene::SceneManager>(rt);
     scenes->setWaitForLoader(true);
