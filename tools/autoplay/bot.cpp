@@ -33,27 +33,6 @@ constexpr double kGoalTimeLimit = 75;  // seconds to reach one place
 constexpr double kStuckWindow = 1.5;   // seconds without progress before planning again
 constexpr int kMaxReplans = 6;
 
-// Each objective's road, by objective number: what a player does, in order.
-// Targets are the level's object names; the objective groups hold the items.
-struct RoadStep {
-  int kind;  // 0 pick, 1 use, 2 hide, 3 reach
-  const char* target;
-};
-const std::vector<std::vector<RoadStep>>& roads() {
-  static const std::vector<std::vector<RoadStep>> table = {
-      {{0, "crowbar"}, {1, "lockedDoor"}, {3, "HallExit"}},
-      {{0, "rock"}, {1, "glass"}, {2, "Cupboard_Window"}},
-      {{0, "key"}, {1, "lockedDoor1"}, {3, "doorGlass"}},
-      {{0, "rock"}, {1, "doorGlass"}, {3, "FireEscapeFoot"}},
-      {{1, "Door_L1"}},
-      {{0, "fuelCan"}, {1, "body_exterior7"}},
-      {{0, "water_bottle"}, {1, "body_exterior7"}},
-      {{0, "Wheel_FR"}, {1, "body_exterior7"}},
-      {{1, "Door_L1"}, {1, "MainGateLeft"}},
-      {{0, "pliers"}, {1, "chainLock"}, {1, "MainGateLeft"}},
-  };
-  return table;
-}
 const char* kStepVerb[] = {"pick up", "use it on", "hide in", "reach"};
 
 float wrap180(float deg) {
@@ -89,6 +68,25 @@ ui::Button* firstButtonUnder(SceneObject* root) {
 }
 
 Bot::Bot(Config config) : mConfig(config) {}
+
+// What a player does, in order; targets are the level's object names (the
+// objective groups hold the items).
+const std::vector<std::vector<Bot::Step>>& Bot::roads() {
+  using K = Step::Kind;
+  static const std::vector<std::vector<Step>> table = {
+      {{K::Pick, "crowbar"}, {K::Use, "lockedDoor"}, {K::Reach, "HallExit"}},
+      {{K::Pick, "rock"}, {K::Use, "glass"}, {K::Hide, "Cupboard_Window"}},
+      {{K::Pick, "key"}, {K::Use, "lockedDoor1"}, {K::Reach, "doorGlass"}},
+      {{K::Pick, "rock"}, {K::Use, "doorGlass"}, {K::Reach, "FireEscapeFoot"}},
+      {{K::Use, "Door_L1"}},
+      {{K::Pick, "fuelCan"}, {K::Use, "body_exterior7"}},
+      {{K::Pick, "water_bottle"}, {K::Use, "body_exterior7"}},
+      {{K::Pick, "Wheel_FR"}, {K::Use, "body_exterior7"}},
+      {{K::Use, "Door_L1"}, {K::Use, "MainGateLeft"}},
+      {{K::Pick, "pliers"}, {K::Use, "chainLock"}, {K::Use, "MainGateLeft"}},
+  };
+  return table;
+}
 
 const char* Bot::name(Outcome o) {
   switch (o) {
@@ -204,7 +202,7 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
     mObjective = level->level;
     mLevelTime = 0;
     logf("Bot: playing objective {} (number {})", mObjective + 1, mObjective);
-    startRoad(scene);
+    startRoad();
   }
   mLevelTime += dt;
 
@@ -245,9 +243,9 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
     mHaveGoal = false;
     return;
   }
-  const Step& step = mRoad[mStep];
+  const Step& step = (*mRoad)[mStep];
   auto advance = [&] {
-    logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mStep + 1, mRoad.size(),
+    logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mStep + 1, mRoad->size(),
          kStepVerb[static_cast<int>(step.kind)], step.target, mLevelTime);
     ++mStep;
     mHaveGoal = false;
@@ -270,12 +268,11 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
       if (mActWait > 0) return;
       SceneObject* button =
           step.kind == Step::Kind::Hide ? player->hideButton.get() : player->interactButton.get();
+      const char* control = step.kind == Step::Kind::Hide ? "hide" : "interact";
       if (mActTries >= 4 || (!usable(button) && mActWait < -2.5))
         return block(usable(button)
-                         ? step.target + " did not respond to the button"
-                         : "the " +
-                               std::string(step.kind == Step::Kind::Hide ? "hide" : "interact") +
-                               " button never showed at " + step.target);
+                         ? fmt::format("{} did not respond to the {} button", step.target, control)
+                         : fmt::format("the {} button never showed at {}", control, step.target));
       if (!usable(button)) return;
       mCarryingBefore = player->carrying;
       tap(button);
@@ -286,15 +283,12 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
   }
 }
 
-void Bot::startRoad(Scene& scene) {
-  (void)scene;
-  mRoad.clear();
+void Bot::startRoad() {
   mStep = 0;
   const auto& table = roads();
   if (mObjective < 0 || mObjective >= static_cast<int>(table.size()))
     return block("no road for this objective");
-  for (const RoadStep& s : table[static_cast<size_t>(mObjective)])
-    mRoad.push_back({static_cast<Step::Kind>(s.kind), s.target});
+  mRoad = &table[static_cast<size_t>(mObjective)];
 }
 
 bool Bot::nextGoal(Scene& scene) {
@@ -321,17 +315,17 @@ bool Bot::nextGoal(Scene& scene) {
     mGoal = {w->transform().position(), nullptr, "waypoint " + std::to_string(mTourIndex)};
     ++mTourIndex;
   } else {
-    if (mStep >= mRoad.size()) {
+    if (mStep >= mRoad->size()) {
       // The road is walked: the level's own end decides (a few seconds to show it).
       mEndWait += mRt->clock().deltaTime();
       if (mEndWait < 8) return false;
       block("the road is walked but the objective did not clear");
       return false;
     }
-    const Step& step = mRoad[mStep];
+    const Step& step = (*mRoad)[mStep];
     SceneObject* target = scene.findObject(step.target);
     if (!target) {
-      block("no " + step.target + " in the level");
+      block(fmt::format("no {} in the level", step.target));
       return false;
     }
     // Stand on the walkable floor next to it, on the player's side.
@@ -366,11 +360,7 @@ bool Bot::nextGoal(Scene& scene) {
     block(why);
     return false;
   }
-  logf("Bot: going to {} ({:.1f} m of path)", mGoal.label, [&] {
-    float len = 0;
-    for (size_t i = 1; i < mCorners.size(); ++i) len += glm::length(mCorners[i] - mCorners[i - 1]);
-    return len;
-  }());
+  logf("Bot: going to {} ({:.1f} m of path)", mGoal.label, mPathLength);
   return true;
 }
 
@@ -384,6 +374,7 @@ bool Bot::planPath(Scene& scene) {
       flatDistance(path.corners.back(), mGoal.point) > 1.0f)
     return false;
   mCorners = path.corners;
+  mPathLength = path.length;
   mCorner = mCorners.size() > 1 ? 1 : 0;
   mReplanIn = 2.0;
   return true;

@@ -64,8 +64,10 @@ class Bot {
  private:
   struct Step {
     enum class Kind { Pick, Use, Hide, Reach } kind;
-    std::string target;  // an object's name or path
+    const char* target;  // an object's name or path
   };
+  // Each objective's road, by objective number.
+  static const std::vector<std::vector<Step>>& roads();
   struct Goal {
     engine::Vec3 point{0};                // where to stand
     engine::SceneObject* look = nullptr;  // what to face there (may be none)
@@ -74,7 +76,7 @@ class Bot {
 
   void inMenu(engine::Scene& scene);
   void inLevel(engine::Runtime& rt, engine::Scene& scene);
-  void startRoad(engine::Scene& scene);
+  void startRoad();
   bool nextGoal(engine::Scene& scene);
   void block(const std::string& why);
   // Walks toward the current goal; true once standing there (and facing it).
@@ -97,7 +99,7 @@ class Bot {
   bool mPlaying = false;
   double mLevelTime = 0;
   int mObjective = -1;
-  std::vector<Step> mRoad;
+  const std::vector<Step>* mRoad = nullptr;
   size_t mStep = 0;
   bool mTouring = false;
   size_t mTourIndex = 0;
@@ -114,6 +116,7 @@ class Bot {
   // The walk.
   std::vector<engine::Vec3> mCorners;
   size_t mCorner = 0;
+  float mPathLength = 0;
   double mReplanIn = 0;
   engine::Vec3 mLastProgressPos{0};
   double mStuckFor = 0;
