@@ -86,8 +86,8 @@ def menu_canvas():
                on_click=binding(M, "rewardAd", 0), color="#1f4f6b", size=38),
         button("AdDiamonds", rect((1, 0), pivot=(1, 0), pos=(-50, 50), size=(380, 110)), label="+50 (ad)",
                on_click=binding(M, "rewardAd", 1), color="#3d2f5c", size=38),
-        image("AdGemIcon", "ui/gem", r=rect((1, 0), pivot=(1, 0), pos=(-370, 210), size=(70, 70)), raycast=False),
-        image("AdDiamondIcon", "ui/diamond", r=rect((1, 0), pivot=(1, 0), pos=(-370, 70), size=(70, 70)), raycast=False),
+        image("AdGemIcon", "ui/gem", r=rect((1, 0), pivot=(1, 0), pos=(-345, 213), size=(64, 64)), raycast=False),
+        image("AdDiamondIcon", "ui/diamond", r=rect((1, 0), pivot=(1, 0), pos=(-345, 73), size=(64, 64)), raycast=False),
     ])
     balances = obj("Balances", rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(460, 110)),
                    comp("Image", sprite="ui/panel", type="Sliced", color="#0b0d12b0", raycastTarget=False), children=[
