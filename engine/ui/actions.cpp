@@ -111,6 +111,15 @@ bool Actions::controlHeld(const Control& c, const Input& input) const {
   return false;
 }
 
+bool Actions::controlWentDown(const Control& c, const Input& input) const {
+  switch (c.kind) {
+    case Control::Kind::Key: return input.keyDown(c.key);
+    case Control::Kind::Mouse: return input.pointerCaptured() && input.mouseButtonDown(c.mouse);
+    case Control::Kind::Pad: return input.gamepadButtonDown(c.pad);
+  }
+  return false;
+}
+
 namespace {
 // Radial dead zone, then the rest of the throw rescaled to 0..1 so that the
 // response starts smoothly at the edge of the dead zone.
@@ -124,11 +133,16 @@ Vec2 shapeStick(Vec2 v, float deadZone) {
 
 void Actions::update(const Input& input, float unscaledDt) {
   for (size_t i = 0; i < mStates.size(); ++i) {
-    bool now = false;
-    for (const Control& c : mBindings.actions[i].controls) now = now || controlHeld(c, input);
+    bool now = false, wentDown = false;
+    for (const Control& c : mBindings.actions[i].controls) {
+      now = now || controlHeld(c, input);
+      wentDown = wentDown || controlWentDown(c, input);
+    }
+    // A tap shorter than a frame (down and up between two frames) still
+    // presses and releases; a second control on a held action is no new press.
     State& s = mStates[i];
-    s.pressed = now && !s.held;
-    s.released = !now && s.held;
+    s.pressed = !s.held && (now || wentDown);
+    s.released = !now && (s.held || wentDown);
     s.held = now;
   }
 

@@ -108,6 +108,7 @@ class Actions {
     bool held = false, pressed = false, released = false;
   };
   bool controlHeld(const Control& c, const Input& input) const;
+  bool controlWentDown(const Control& c, const Input& input) const;  // this frame
 
   Bindings mBindings;
   std::vector<State> mStates;  // by index in mBindings.actions

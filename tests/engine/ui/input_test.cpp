@@ -148,6 +148,20 @@ TEST(Actions, ButtonsReportPressedHeldAndReleasedOnce) {
   EXPECT_FALSE(a.held("no such action"));
 }
 
+TEST(Actions, ATapShorterThanAFramePressesAndReleasesOnce) {
+  Fixture f;
+  const Actions& a = f.input().actions();
+  f.input().post(InputEvent::keyEvent(Key::Escape, true));
+  f.input().post(InputEvent::keyEvent(Key::Escape, false));
+  f.frame();
+  EXPECT_TRUE(a.pressed("pause"));
+  EXPECT_TRUE(a.released("pause"));
+  EXPECT_FALSE(a.held("pause"));
+  f.frame();
+  EXPECT_FALSE(a.pressed("pause")) << "one tap, one press";
+  EXPECT_FALSE(a.released("pause"));
+}
+
 TEST(Actions, FocusLossReleasesHeldButtons) {
   Fixture f;
   f.input().post(InputEvent::keyEvent(Key::E, true));
