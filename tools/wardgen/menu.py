@@ -59,7 +59,7 @@ def menu_canvas():
     cards = []
     for i, (key, icon, label) in enumerate(LIGHTS):
         cards += light_card(i, key, icon, label)
-    item_panel = obj("ItemPanel", stretch(), comp("Image", color="#000000b0"), active=False, children=[
+    item_panel = obj("ItemPanel", stretch(), comp("Image", color="#05060ae8"), active=False, children=[
         text("Title", "Choose your light", 60, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(1200, 100))),
     ] + cards + [
         button("Start", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 130)), label="START",
