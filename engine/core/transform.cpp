@@ -46,13 +46,17 @@ void Transform::setLocalPosition(const Vec3& p) {
   markDirty();
 }
 
-void Transform::setLocalRotation(const Quat& q) {
-  // Products of unit quaternions drift slowly: renormalise only when they have.
+namespace {
+// Products of unit quaternions drift slowly: renormalise only when they have.
+inline Quat unitRotation(const Quat& q) {
   const float len2 = glm::dot(q, q);
-  if (std::abs(len2 - 1.0f) <= 1e-5f)
-    mLocalRotation = q;
-  else
-    mLocalRotation = len2 > 1e-12f ? q * (1.0f / std::sqrt(len2)) : Quat(1, 0, 0, 0);
+  if (std::abs(len2 - 1.0f) <= 1e-5f) return q;
+  return len2 > 1e-12f ? q * (1.0f / std::sqrt(len2)) : Quat(1, 0, 0, 0);
+}
+}  // namespace
+
+void Transform::setLocalRotation(const Quat& q) {
+  mLocalRotation = unitRotation(q);
   markDirty();
 }
 
@@ -113,7 +117,8 @@ void Transform::rotate(const Vec3& axis, float degrees, Space space) {
 
 void Transform::rotate(const Quat& q, Space space) {
   if (space == Space::Self) {
-    setLocalRotation(mLocalRotation * q);
+    mLocalRotation = unitRotation(mLocalRotation * q);
+    markDirty();
   } else {
     setRotation(q * rotation());
   }
