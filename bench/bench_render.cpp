@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
@@ -30,17 +31,6 @@
 using namespace engine;
 
 namespace {
-
-std::string findAssets() {
-  namespace fs = std::filesystem;
-  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
-  std::error_code ec;
-  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / "assets" / "scenes" / "render_demo.json", ec))
-      return (dir / "assets").string();
-  return "assets";
-}
 
 // One window for the whole run: both benchmarks draw on the same surface.
 struct Window {
@@ -61,7 +51,7 @@ struct Window {
     renderer = platform->renderer();
     rt.addModule(platform);
     rt.addModule(renderer);
-    AssetLibrary::instance().setRoot(findAssets());
+    AssetLibrary::instance().setRoot(benchsupport::findAssets("scenes/render_demo.json"));
     scenes = std::make_shared<scene::SceneManager>(rt);
     scenes->setWaitForLoader(true);
     rt.addModule(scenes);
@@ -138,11 +128,7 @@ void BM_RoomAgainstEmptyInterleaved(benchmark::State& state) {
     empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     room.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double e = median(empty), r = median(room);
+  const double e = benchsupport::median(empty), r = benchsupport::median(room);
   state.counters["empty_ms_median"] = e;
   state.counters["room_ms_median"] = r;
   state.counters["x_empty_frame"] = r / e;
