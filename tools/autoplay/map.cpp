@@ -107,6 +107,15 @@ struct Panel {
     return {origin.x + (p.x - minX) * kPixelsPerMetre, origin.y + (maxZ - p.z) * kPixelsPerMetre};
   }
   bool holds(float y) const { return y >= minY && y < maxY; }
+  // Level geometry is drawn only over the floor's walkable extent, so the
+  // upper panel shows the storey and not the yard's lamp heads and treetops.
+  Vec2 clipLo{-1e9f}, clipHi{1e9f};
+  bool draws(const Vec3& a, const Vec3& b, const Vec3& c) const {
+    const Vec2 lo = glm::min(glm::min(Vec2(a.x, a.z), Vec2(b.x, b.z)), Vec2(c.x, c.z));
+    const Vec2 hi = glm::max(glm::max(Vec2(a.x, a.z), Vec2(b.x, b.z)), Vec2(c.x, c.z));
+    return holds((a.y + b.y + c.y) / 3) && lo.x <= clipHi.x && hi.x >= clipLo.x &&
+           lo.y <= clipHi.y && hi.y >= clipLo.y;
+  }
 };
 
 bool underAnActor(const SceneObject& o) {
@@ -167,12 +176,27 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
                       hi.y}};
   img.text({float(kMargin), 6}, "GROUND FLOOR (y 0)", {200, 205, 215}, 2);
   img.text({float(2 * kMargin + panelW), 6}, "UPPER FLOOR (y 4)", {200, 205, 215}, 2);
+  const nav::NavWorld* navWorld = scene.findSystem<nav::NavWorld>();
+  if (navWorld && navWorld->mesh()) {
+    Panel& upper = panels[1];
+    Vec2 walkLo{1e9f}, walkHi{-1e9f};
+    for (const auto& e : navWorld->mesh()->edges())
+      if (upper.holds((e.a.y + e.b.y) / 2))
+        for (const Vec3& q : {e.a, e.b}) {
+          walkLo = glm::min(walkLo, Vec2(q.x, q.z));
+          walkHi = glm::max(walkHi, Vec2(q.x, q.z));
+        }
+    if (walkLo.x <= walkHi.x) {
+      upper.clipLo = walkLo - Vec2(1.5f);
+      upper.clipHi = walkHi + Vec2(1.5f);
+    }
+  }
 
   // Floors first, walls over them.
   for (const Tri& t : tris) {
     float cy = (t.a.y + t.b.y + t.c.y) / 3;
     for (const Panel& p : panels) {
-      if (!p.holds(cy)) continue;
+      if (!p.draws(t.a, t.b, t.c)) continue;
       if (t.n.y > 0.6f) {
         uint8_t shade = static_cast<uint8_t>(std::clamp(58 + (cy - p.minY) * 14, 40.0f, 110.0f));
         img.triangle(
@@ -183,9 +207,8 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
   }
   for (const Tri& t : tris) {
     if (std::abs(t.n.y) > 0.3f) continue;
-    float cy = (t.a.y + t.b.y + t.c.y) / 3;
     for (const Panel& p : panels)
-      if (p.holds(cy)) {
+      if (p.draws(t.a, t.b, t.c)) {
         Vec2 a = p.map(t.a), b = p.map(t.b), c = p.map(t.c);
         Rgba wall{196, 150, 104, 255};
         img.line(a, b, wall, 2);
@@ -194,8 +217,8 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
       }
   }
   // The navigation mesh: its outline bright, inner edges faint.
-  if (auto* world = scene.findSystem<nav::NavWorld>(); world && world->mesh()) {
-    for (const auto& e : world->mesh()->edges()) {
+  if (navWorld && navWorld->mesh()) {
+    for (const auto& e : navWorld->mesh()->edges()) {
       float y = (e.a.y + e.b.y) / 2;
       for (const Panel& p : panels)
         if (p.holds(y))
