@@ -28,8 +28,11 @@ class Writer {
  public:
   template <class T>
   void put(const T& v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    bytes.insert(bytes.end(), p, p + sizeof v);
+    // resize + memcpy rather than insert: GCC 12 at -O3 warns falsely
+    // (stringop-overflow) on a one-byte range insert.
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof v);
+    std::memcpy(bytes.data() + at, &v, sizeof v);
   }
   std::vector<uint8_t> bytes;
 };
