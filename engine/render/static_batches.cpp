@@ -82,7 +82,106 @@ void StaticBatcher::rebuild() {
     }
     batch.mesh = builder.build();
     batch.bounds = batch.mesh->bounds();
+    batch.clusters = clusterTriangles(*batch.mesh, kClusterCell);
     mBatches.push_back(std::move(batch));
+  }
+}
+
+std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
+  cell = std::max(cell, 0.01f);
+  const auto& v = mesh.vertices;
+  std::vector<uint32_t>& idx = mesh.indices;
+  struct Tri {
+    int8_t facing;
+    int cx, cy, cz;
+    uint32_t at;  // first index
+    float lean;
+  };
+  std::vector<Tri> tris;
+  tris.reserve(idx.size() / 3);
+  for (uint32_t i = 0; i + 2 < idx.size(); i += 3) {
+    const Vec3 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
+    // The front's normal: clockwise from the front in a left-handed space.
+    const Vec3 n = glm::cross(b - a, c - a);
+    const Vec3 m = glm::abs(n);
+    const int axis = m.x >= m.y && m.x >= m.z ? 0 : (m.y >= m.z ? 1 : 2);
+    const float along = m[axis], across = m[(axis + 1) % 3] + m[(axis + 2) % 3];
+    Tri t{-1, 0, 0, 0, i, 0};
+    // Nearly square to an axis (within ~5 degrees): droppable for facing.
+    if (along > 0 && across <= along * 0.09f) {
+      t.facing = static_cast<int8_t>(axis * 2 + (n[axis] > 0 ? 0 : 1));
+      t.lean = across / along;
+    }
+    const Vec3 centre = (a + b + c) / (3.0f * cell);
+    t.cx = static_cast<int>(std::floor(centre.x));
+    t.cy = static_cast<int>(std::floor(centre.y));
+    t.cz = static_cast<int>(std::floor(centre.z));
+    tris.push_back(t);
+  }
+  auto key = [](const Tri& t) { return std::tuple(t.facing, t.cx, t.cy, t.cz); };
+  std::stable_sort(tris.begin(), tris.end(),
+                   [&](const Tri& x, const Tri& y) { return key(x) < key(y); });
+  std::vector<uint32_t> ordered;
+  ordered.reserve(idx.size());
+  std::vector<Vertex> verts;
+  verts.reserve(v.size());
+  // Where each old vertex went in the current cluster (its first vertex
+  // or more: not yet).
+  std::vector<uint32_t> placed(v.size(), 0);
+  std::vector<BatchCluster> out;
+  for (size_t i = 0; i < tris.size(); ++i) {
+    const Tri& t = tris[i];
+    if (i == 0 || key(t) != key(tris[i - 1])) {
+      BatchCluster c;
+      c.firstIndex = static_cast<uint32_t>(ordered.size());
+      c.firstVertex = static_cast<uint32_t>(verts.size());
+      c.facing = t.facing;
+      c.bounds.min = c.bounds.max = v[idx[t.at]].position;
+      out.push_back(c);
+    }
+    BatchCluster& c = out.back();
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t old = idx[t.at + k];
+      if (placed[old] <= c.firstVertex) {
+        placed[old] = static_cast<uint32_t>(verts.size()) + 1;
+        verts.push_back(v[old]);
+      }
+      ordered.push_back(placed[old] - 1);
+      c.bounds.encapsulate(v[old].position);
+    }
+    c.indexCount += 3;
+    c.vertexCount = static_cast<uint32_t>(verts.size()) - c.firstVertex;
+    c.lean = std::max(c.lean, t.lean);
+  }
+  idx = std::move(ordered);
+  mesh.vertices = std::move(verts);
+  mesh.touch();
+  return out;
+}
+
+bool facesAway(const BatchCluster& c, const Vec3& eye) {
+  if (c.facing < 0) return false;
+  const int axis = c.facing / 2;
+  const bool positive = c.facing % 2 == 0;
+  // For a front along +axis through point a: n.(eye - a) <= |n.axis| (d + lean * reach),
+  // with d how far the eye is in front of the nearest plane and reach the
+  // farthest the eye is from the cluster across the axis.
+  const float d = positive ? eye[axis] - c.bounds.min[axis] : c.bounds.max[axis] - eye[axis];
+  float reach = 0;
+  for (int k = 1; k <= 2; ++k) {
+    const int u = (axis + k) % 3;
+    reach = std::max(
+        reach, std::max(std::abs(eye[u] - c.bounds.min[u]), std::abs(eye[u] - c.bounds.max[u])));
+  }
+  return d + c.lean * reach < 0;
+}
+
+void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec3* eye,
+                     std::vector<uint32_t>& out) {
+  for (size_t i = 0; i < batch.clusters.size(); ++i) {
+    const BatchCluster& c = batch.clusters[i];
+    if (eye && facesAway(c, *eye)) continue;
+    if (frustum.intersects(c.bounds)) out.push_back(static_cast<uint32_t>(i));
   }
 }
 

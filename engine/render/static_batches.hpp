@@ -1,10 +1,13 @@
 // Static batching: the static MeshRenderers (MeshRenderer::isStatic) of one
 // material are merged, in world space, into one mesh per cell (8 m by
-// default), so the level draws in a few calls while culling and the 8-light
-// choice still work per cell. CPU only (the GL renderer uploads the merged meshes); the batches
-// follow the registry: a member that moves, is disabled, changes its mesh or
-// material, or gets its own material copy leaves them at the next update.
-// Threading: main thread.
+// default), so the level draws in a few calls. Inside a batch the triangles
+// are grouped into clusters (one 4 m sub-cell, one facing direction) that
+// the renderer culls on their own: a batch's draw holds only the clusters
+// in view that face the eye, so a 16 m cell around the player costs what
+// the player can see of it. CPU only (the GL renderer uploads the merged
+// meshes); the batches follow the registry: a member that moves, is
+// disabled, changes its mesh or material, or gets its own material copy
+// leaves them at the next update. Threading: main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/mesh.hpp"
+#include "engine/render/frame_prep.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine::render {
@@ -21,16 +25,46 @@ class RenderRegistry;
 class MeshRenderer;
 class Renderer;
 
+// A run of a batch's index list that culling keeps or drops as a whole.
+struct BatchCluster {
+  uint32_t firstIndex = 0, indexCount = 0;
+  // Its own run of the vertices (a vertex two clusters share is copied).
+  uint32_t firstVertex = 0, vertexCount = 0;
+  Bounds bounds;
+  // Every triangle's front faces this axis (0 +x, 1 -x, 2 +y, 3 -y, 4 +z,
+  // 5 -z), or -1: they face various ways and are never dropped for facing.
+  int8_t facing = -1;
+  // How far the fronts lean off that axis: max (|n.u| + |n.v|) / |n.axis|
+  // over the triangles (0 for walls and floors built square).
+  float lean = 0;
+};
+
 struct StaticBatch {
-  std::shared_ptr<Mesh> mesh;  // world space
+  std::shared_ptr<Mesh> mesh;  // world space, triangles ordered by cluster
   Material* material = nullptr;
   Bounds bounds;
   std::vector<MeshRenderer*> members;
+  std::vector<BatchCluster> clusters;
 };
+
+// Orders `mesh`'s triangles by cluster (`cell`-metre sub-cells, one facing
+// each; the order inside a cluster is kept), gives each cluster its own run
+// of vertices, and describes the clusters.
+std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell);
+
+// True when no triangle of `c` can show its front to `eye`: all face one
+// axis and the eye is behind every one of them.
+bool facesAway(const BatchCluster& c, const Vec3& eye);
+
+// The clusters of `batch` that `frustum` sees and, with `eye`, that face it
+// (no eye: both sides count, as for a shadow map). Appends their indices.
+void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec3* eye,
+                     std::vector<uint32_t>& out);
 
 class StaticBatcher {
  public:
   static constexpr float kDefaultCell = 8;  // metres
+  static constexpr float kClusterCell = 4;  // metres
 
   // Brings the batches up to date (cells of `cell` metres); true when they were rebuilt.
   bool update(RenderRegistry& registry, float cell = kDefaultCell);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "engine/core/mesh_builder.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/render/renderer.hpp"
@@ -87,4 +90,51 @@ TEST(StaticBatcher, TheCellSizeDecidesHowFarABatchReaches) {
   EXPECT_EQ(f.batcher.batches().size(), 2u);
   EXPECT_TRUE(f.batcher.update(f.reg(), 32)) << "a new cell size rebuilds";
   EXPECT_EQ(f.batcher.batches().size(), 1u);
+}
+
+TEST(StaticBatcher, EachClusterHasItsOwnRunOfVerticesAndKeepsEveryTriangle) {
+  // Two crates 6 m apart (two 4 m cells), six faces each: twelve clusters of
+  // one face (two triangles, four vertices) each.
+  std::shared_ptr<Mesh> mesh =
+      MeshBuilder().box({0.5f, 0.5f, 0.5f}, {1, 1, 1}).box({6.5f, 0.5f, 0.5f}, {1, 1, 1}).build();
+  std::multiset<std::tuple<float, float, float>> before, after;
+  auto corners = [](const Mesh& m, auto& out) {
+    for (uint32_t i : m.indices) {
+      const Vec3 p = m.vertices[i].position;
+      out.insert({p.x, p.y, p.z});
+    }
+  };
+  corners(*mesh, before);
+  const std::vector<BatchCluster> clusters = clusterTriangles(*mesh, 4);
+  corners(*mesh, after);
+  EXPECT_EQ(before, after) << "the same triangles";
+  ASSERT_EQ(clusters.size(), 12u);
+  uint32_t nextVertex = 0, nextIndex = 0;
+  for (const BatchCluster& c : clusters) {
+    EXPECT_EQ(c.firstIndex, nextIndex);
+    EXPECT_EQ(c.firstVertex, nextVertex) << "runs in order, none shared";
+    EXPECT_EQ(c.indexCount, 6u);
+    EXPECT_EQ(c.vertexCount, 4u);
+    EXPECT_GE(c.facing, 0) << "a box face is square to an axis";
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+      EXPECT_GE(mesh->indices[i], c.firstVertex);
+      EXPECT_LT(mesh->indices[i], c.firstVertex + c.vertexCount);
+    }
+    nextIndex += c.indexCount;
+    nextVertex += c.vertexCount;
+  }
+  EXPECT_EQ(nextVertex, mesh->vertices.size());
+}
+
+TEST(StaticBatcher, AClusterFacingAwayFromTheEyeIsDropped) {
+  // The crate's top (+y face) seen from above and from below.
+  std::shared_ptr<Mesh> mesh = MeshBuilder().box({0.5f, 0.5f, 0.5f}, {1, 1, 1}).build();
+  const std::vector<BatchCluster> clusters = clusterTriangles(*mesh, 4);
+  const BatchCluster* top = nullptr;
+  for (const BatchCluster& c : clusters)
+    if (c.facing == 2) top = &c;  // +y
+  ASSERT_NE(top, nullptr);
+  EXPECT_FALSE(facesAway(*top, {0.5f, 3, 0.5f}));
+  EXPECT_TRUE(facesAway(*top, {0.5f, 0.5f, 0.5f})) << "from inside the crate, below its top";
+  EXPECT_FALSE(facesAway(*top, {0.5f, 1, 0.5f})) << "on its plane: kept";
 }
