@@ -55,6 +55,29 @@ void DrawList2D::addQuad(Vec2 p0, Vec2 p1, Vec4 uv, Rgba8 c) {
   mCommands.back().indexCount += 6;
 }
 
+Rgba8 DrawList2D::openingTint() const {
+  const Rgba8 none{0, 0, 0, 0};
+  if (mCommands.empty() || mIndices.size() < 6) return none;
+  const DrawCmd2D& first = mCommands.front();
+  if (first.texture != Texture::white().get() || first.firstIndex != 0 || first.indexCount < 6)
+    return none;
+  const Rect& clip = first.clip;
+  if (clip.x > 0 || clip.y > 0 || clip.right() < mScreen.x || clip.bottom() < mScreen.y)
+    return none;
+  // As addQuad lays a quad out: corners 0 1 2 3 clockwise from the top left.
+  const uint32_t b = mIndices[0];
+  const uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+  if (!std::equal(quad, quad + 6, mIndices.begin()) || b + 3 >= mVertices.size()) return none;
+  const Vertex2D* v = &mVertices[b];
+  for (int i = 1; i < 4; ++i)
+    if (!(v[i].color == v[0].color)) return none;
+  const bool covers = v[0].pos.x <= 0 && v[0].pos.y <= 0 && v[2].pos.x >= mScreen.x &&
+                      v[2].pos.y >= mScreen.y && v[1].pos.x == v[2].pos.x &&
+                      v[1].pos.y == v[0].pos.y && v[3].pos.x == v[0].pos.x &&
+                      v[3].pos.y == v[2].pos.y;
+  return covers ? v[0].color : none;
+}
+
 void DrawList2D::rect(const Rect& r, const Color& color) {
   image(r, Texture::white(), {0, 0, 1, 1}, color);
 }

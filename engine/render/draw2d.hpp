@@ -117,6 +117,11 @@ class DrawList2D {
   const std::vector<uint32_t>& indices() const { return mIndices; }
   const std::vector<DrawCmd2D>& commands() const { return mCommands; }
   bool empty() const { return mCommands.empty(); }
+  // The colour of the plain quad the list opens with when that quad covers
+  // the whole screen (a fade or a tint), else alpha 0. A renderer may fold it
+  // into the pass that fills the screen anyway and draw the list from
+  // index 6: a software rasteriser pays for every blended pixel.
+  Rgba8 openingTint() const;
 
  private:
   // Starts or continues the command for `texture` under the current clip.

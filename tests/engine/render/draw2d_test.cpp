@@ -176,3 +176,38 @@ TEST(DrawList2D, TextBoxCentresEachWrappedLine) {
   for (const Vertex2D& v : dl.vertices()) minX = std::min(minX, v.pos.x);
   EXPECT_NEAR(minX, (300 - f.lineWidth("one", 18)) / 2, 3.0f);
 }
+
+TEST(DrawList2D, AListOpeningWithAPlainQuadOverTheScreenHasItAsItsTint) {
+  DrawList2D fade = screen();
+  fade.rect({0, 0, 800, 600}, Color::rgba(0, 0, 0, 0.4f));
+  fade.rect({10, 10, 50, 50}, Color::white());  // the rest of the HUD on top
+  const Rgba8 tint = fade.openingTint();
+  EXPECT_EQ(tint.a, 102) << "0.4 x 255";
+  EXPECT_EQ(tint.r, 0);
+
+  DrawList2D bleed = screen();  // larger than the screen: still over all of it
+  bleed.rect({-4, -4, 810, 610}, Color::rgba(1, 0, 0, 0.5f));
+  EXPECT_EQ(bleed.openingTint().r, 255);
+}
+
+TEST(DrawList2D, NoTintWhenTheOpeningQuadLeavesPartOfTheScreenOrIsAPicture) {
+  DrawList2D part = screen();
+  part.rect({0, 0, 800, 590}, Color::rgba(0, 0, 0, 0.4f));
+  EXPECT_EQ(part.openingTint().a, 0);
+
+  DrawList2D clipped = screen();
+  clipped.pushClip({0, 0, 400, 600});
+  clipped.rect({0, 0, 800, 600}, Color::rgba(0, 0, 0, 0.4f));
+  EXPECT_EQ(clipped.openingTint().a, 0) << "drawn on half the screen only";
+
+  DrawList2D picture = screen();
+  picture.image({0, 0, 800, 600}, texture(), {0, 0, 1, 1}, Color::white());
+  EXPECT_EQ(picture.openingTint().a, 0);
+
+  DrawList2D later = screen();
+  later.rect({10, 10, 50, 50}, Color::white());
+  later.rect({0, 0, 800, 600}, Color::rgba(0, 0, 0, 0.4f));
+  EXPECT_EQ(later.openingTint().a, 0) << "over other quads: not under the HUD";
+
+  EXPECT_EQ(screen().openingTint().a, 0);
+}
