@@ -13,21 +13,32 @@ namespace engine::render {
 
 using namespace gl;
 
-void GlRenderer::Impl::present(int scale) {
+void GlRenderer::Impl::present(int scale, Rgba8 tint) {
   // Square pixels: each picture pixel becomes scale x scale window pixels,
   // the picture centred where scale x picture overhangs the window.
   const int w = picture.width * scale, h = picture.height * scale;
   const int x0 = (static_cast<int>(drawable.x) - w) / 2,
             y0 = (static_cast<int>(drawable.y) - h) / 2;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, picture.width, picture.height, x0, y0, x0 + w, y0 + h,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(upscaleProg);
+  glUniform4f(uUpscalePlace, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
+              static_cast<float>(h));
+  glUniform2f(uUpscaleWindow, drawable.x, drawable.y);
+  glUniform4f(uUpscaleTint, tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
+  glUniform1i(uUpscalePicture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, picture.color);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::Impl::drawList(const DrawList2D& list) {
+void GlRenderer::Impl::drawList(const DrawList2D& list, uint32_t fromIndex) {
   if (list.empty()) return;
   Resources::fill(res.overlay, list.vertices().data(), list.vertices().size() * sizeof(Vertex2D),
                   list.indices().data(), list.indices().size() * 4);
@@ -40,7 +51,12 @@ void GlRenderer::Impl::drawList(const DrawList2D& list) {
   glUniform2f(glGetUniformLocation(overlayProg, "uScreen"), drawable.x, drawable.y);
   glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
   glBindVertexArray(res.overlay.vao);
-  for (const DrawCmd2D& c : list.commands()) {
+  for (DrawCmd2D c : list.commands()) {
+    if (c.firstIndex < fromIndex) {
+      const uint32_t skip = std::min(c.indexCount, fromIndex - c.firstIndex);
+      c.firstIndex += skip;
+      c.indexCount -= skip;
+    }
     if (c.indexCount == 0 || c.clip.empty()) continue;
     res.bindTexture(c.texture ? *c.texture : *Texture::white(), 0);
     const auto x = static_cast<GLint>(std::floor(c.clip.x));

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/debug_draw.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -20,16 +22,29 @@ bool GlRenderer::Impl::init(std::string& error) {
   const struct {
     const ShaderSource& src;
     GLuint* out;
-  } programs[] = {{kSceneShader, &sceneProg},
-                  {kShadowShader, &shadowProg},
+  } programs[] = {{kShadowShader, &shadowProg},
                   {kSkyShader, &skyProg},
                   {kColorShader, &colorProg},
-                  {kOverlayShader, &overlayProg}};
+                  {kOverlayShader, &overlayProg},
+                  {kUpscaleShader, &upscaleProg}};
   for (auto& p : programs) {
     *p.out = buildProgram(p.src, gles, error);
     if (!*p.out) return false;
   }
-  su.find(sceneProg);
+  for (int v = 0; v < kLightVariants; ++v)
+    for (int spot = 0; spot < 2; ++spot) {
+      const std::string defines =
+          fmt::format("#define LIGHTS {}\n#define SPOT {}\n", kLightCounts[v], spot);
+      SceneProgram& p = scene[v][spot];
+      p.prog = buildProgram(kSceneShader, gles, error, defines);
+      if (!p.prog) return false;
+      p.u.find(p.prog);
+    }
+  uUpscalePlace = glGetUniformLocation(upscaleProg, "uPlace");
+  uUpscaleWindow = glGetUniformLocation(upscaleProg, "uWindow");
+  uUpscaleTint = glGetUniformLocation(upscaleProg, "uTint");
+  uUpscalePicture = glGetUniformLocation(upscaleProg, "uPicture");
+  clearBakedLightAttribute();
   res.makeSceneStream(res.scene);
   res.makeSceneStream(res.lines);
   res.makeOverlayStream(res.overlay);
@@ -47,12 +62,20 @@ bool GlRenderer::Impl::init(std::string& error) {
 void GlRenderer::Impl::release() {
   if (!alive) return;
   res.releaseAll();
+  for (GpuBatch& b : gpuBatches) b.buffers.release();
+  gpuBatches.clear();
+  gpuBatchesOf = -1;
   picture.release();
   shadow.release();
-  for (GLuint* p : {&sceneProg, &shadowProg, &skyProg, &colorProg, &overlayProg}) {
+  for (GLuint* p : {&shadowProg, &skyProg, &colorProg, &overlayProg, &upscaleProg}) {
     if (*p) glDeleteProgram(*p);
     *p = 0;
   }
+  for (auto& variant : scene)
+    for (SceneProgram& p : variant) {
+      if (p.prog) glDeleteProgram(p.prog);
+      p = {};
+    }
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
   emptyVao = 0;
   alive = false;
@@ -82,7 +105,9 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
   if (!picture.ensure(pw, ph)) return;
 
   batcher.update(reg, s ? s->batchCell : StaticBatcher::kDefaultCell);
+  syncBatches();
   stats.batches = static_cast<int>(batcher.batches().size());
+  lightHistory.update(reg.lights);
   collectLights(reg);
   allRenderers = &reg.renderers;
 
@@ -93,10 +118,11 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     float best = 1e30f;
     for (const FrameLight& l : lights)
       if (l.light->shadows && l.light->type == LightType::Spot) {
-        const float d = glm::length(Vec3(l.pos) - frame.views.front().position);
+        const float d = glm::length(Vec3(l.v.pos) - frame.views.front().position);
         if (d < best) best = d, shadowLight = l.light;
       }
   }
+  spotLight = shadowLight;
   if (shadowLight) drawShadowMap(*shadowLight, shadowMatrix);
 
   glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
@@ -125,9 +151,11 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     drawItems(view, s, shadowMatrix, shadowLight, pic, true);
     if (i + 1 == frame.views.size()) drawDebugLines(view);
   }
-  present(scale);
   overlay.setScreenSize(drawable);
-  drawList(overlay);
+  // A fade or tint over the whole screen costs nothing more in the upscale.
+  const Rgba8 tint = overlay.openingTint();
+  present(scale, tint);
+  drawList(overlay, tint.a > 0 ? 6 : 0);
   stats.cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   if (showStats) drawStats();

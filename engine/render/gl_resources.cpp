@@ -208,6 +208,35 @@ void Resources::fill(Stream& s, const void* v, size_t vbytes, const void* i, siz
   }
 }
 
+void BatchBuffers::create() {
+  glGenVertexArrays(2, vao);
+  glGenBuffers(2, vbo);
+  glGenBuffers(2, ibo);
+  glGenBuffers(1, &bakedVbo);
+  for (int i = 0; i < 2; ++i) {
+    glBindVertexArray(vao[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[i]);
+    sceneLayout();
+    if (i == 0) {
+      glBindBuffer(GL_ARRAY_BUFFER, bakedVbo);
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo[i]);
+  }
+  glBindVertexArray(0);
+}
+
+void BatchBuffers::release() {
+  if (vao[0]) glDeleteVertexArrays(2, vao);
+  if (vbo[0]) glDeleteBuffers(2, vbo);
+  if (ibo[0]) glDeleteBuffers(2, ibo);
+  if (bakedVbo) glDeleteBuffers(1, &bakedVbo);
+  *this = {};
+}
+
+void clearBakedLightAttribute() { glVertexAttrib3f(4, 0, 0, 0); }
+
 bool Target::ensure(int w, int h) {
   if (fbo && w == width && h == height) return true;
   release();

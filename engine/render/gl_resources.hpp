@@ -71,6 +71,19 @@ class Resources {
   uint64_t mFrame = 0;
 };
 
+// A static batch's buffers, one set per pass (the camera's, the shadow
+// map's): the vertices of the clusters that pass draws, copied together so
+// the driver transforms no vertex it does not draw, their indices, and for
+// the camera's pass the light baked into each vertex (attribute 4, three
+// floats). Made and freed with the context current.
+struct BatchBuffers {
+  GLuint vao[2] = {0, 0}, vbo[2] = {0, 0}, ibo[2] = {0, 0}, bakedVbo = 0;
+  void create();  // empty buffers
+  void release();
+};
+// The light baked into vertices that have none: meshes outside the batches.
+void clearBakedLightAttribute();
+
 // An offscreen colour + depth target (the low-resolution picture).
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;

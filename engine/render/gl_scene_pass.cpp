@@ -22,38 +22,27 @@ void GlRenderer::Impl::collectLights(RenderRegistry& reg) {
   for (const Light* l : reg.lights) {
     const Vec3 c = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
     if (l->intensity <= 0 || (c.r <= 0 && c.g <= 0 && c.b <= 0)) continue;
-    const Transform& t = l->transform();
     FrameLight f;
     f.light = l;
-    const float kind = l->type == LightType::Point  ? 0.0f
-                       : l->type == LightType::Spot ? 1.0f
-                                                    : 2.0f;
-    f.pos = Vec4(t.position(), kind);
-    f.color = Vec4(c, std::max(l->range, 0.01f));
-    f.dir = Vec4(glm::normalize(t.forward()),
-                 std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDegToRad));
+    f.v = packLight(*l);
     f.strength = std::max({c.r, c.g, c.b});
+    // A shadow-casting spot may be the one drawn per pixel: never baked.
+    f.baked = lightHistory.bakeable(l) && !(l->shadows && l->type == LightType::Spot);
     lights.push_back(f);
   }
 }
 
-int GlRenderer::Impl::chooseLights(const Bounds& b, int (&out)[kMaxLights]) const {
+int GlRenderer::Impl::chooseLights(const Bounds& b, const Light* skip, bool unbakedOnly,
+                                   int (&out)[kMaxLights]) const {
   // The strongest lights that reach the box: directional always, others by
   // how much they bring at the box's nearest point.
   std::pair<float, int> best[kMaxLights];
   int n = 0;
   for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
     const FrameLight& l = lights[static_cast<size_t>(i)];
-    float score;
-    if (l.pos.w > 1.5f) {
-      score = 1e6f + l.strength;
-    } else {
-      const Vec3 p(l.pos);
-      const Vec3 nearest = glm::clamp(p, b.min, b.max);
-      const float d2 = glm::dot(nearest - p, nearest - p), r = l.color.w;
-      if (d2 >= r * r) continue;
-      score = l.strength * (1 - d2 / (r * r));
-    }
+    if (l.light == skip || (unbakedOnly && l.baked)) continue;
+    const float score = lightReach(l.v, b);
+    if (score <= 0) continue;
     if (n < kMaxLights) {
       best[n++] = {score, i};
     } else {
@@ -63,6 +52,77 @@ int GlRenderer::Impl::chooseLights(const Bounds& b, int (&out)[kMaxLights]) cons
   }
   for (int i = 0; i < n; ++i) out[i] = best[i].second;
   return n;
+}
+
+void GlRenderer::Impl::syncBatches() {
+  if (gpuBatchesOf == batcher.rebuilds()) return;
+  for (GpuBatch& b : gpuBatches) b.buffers.release();
+  gpuBatches.clear();
+  gpuBatches.resize(batcher.batches().size());
+  for (size_t i = 0; i < gpuBatches.size(); ++i) {
+    GpuBatch& g = gpuBatches[i];
+    const Mesh& mesh = *batcher.batches()[i].mesh;
+    g.buffers.create();
+    g.vertices.reserve(mesh.vertices.size());
+    for (const Vertex& v : mesh.vertices) g.vertices.push_back(toGpu(v));
+    g.baked.assign(mesh.vertices.size(), Vec3(0));
+  }
+  gpuBatchesOf = batcher.rebuilds();
+}
+
+void GlRenderer::Impl::bakeBatch(size_t index, const Light* perPixel) {
+  const StaticBatch& b = batcher.batches()[index];
+  GpuBatch& g = gpuBatches[index];
+  if (b.material->shader != ShaderKind::Lit) return;  // nothing lights it
+  bakeLights.clear();
+  bakeWho.clear();
+  for (const FrameLight& l : lights)
+    if (l.baked && l.light != perPixel && lightReach(l.v, b.bounds) > 0) {
+      bakeWho.push_back(l.light);
+      bakeLights.push_back(l.v);
+    }
+  if (bakeWho == g.bakedWho && bakeLights == g.bakedWith) return;
+  bakeVertexLights(*b.mesh, bakeLights, g.baked);
+  g.bakedWho = bakeWho;
+  g.bakedWith = bakeLights;
+  g.shown[GpuBatch::kView].filled = false;  // its copy of the baked light is old
+  ++stats.bakedBatches;
+}
+
+void GlRenderer::Impl::showClusters(size_t index, int pass, const std::vector<uint32_t>& ids) {
+  GpuBatch& g = gpuBatches[index];
+  GpuBatch::Shown& shown = g.shown[pass];
+  if (shown.filled && shown.clusters == ids) return;
+  const StaticBatch& b = batcher.batches()[index];
+  clusterIdx.clear();
+  clusterVerts.clear();
+  clusterBaked.clear();
+  for (uint32_t id : ids) {
+    const BatchCluster& c = b.clusters[id];
+    const auto offset = static_cast<uint32_t>(clusterVerts.size()) - c.firstVertex;
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+      clusterIdx.push_back(b.mesh->indices[i] + offset);
+    clusterVerts.insert(clusterVerts.end(), g.vertices.begin() + c.firstVertex,
+                        g.vertices.begin() + c.firstVertex + c.vertexCount);
+    if (pass == GpuBatch::kView)
+      clusterBaked.insert(clusterBaked.end(), g.baked.begin() + c.firstVertex,
+                          g.baked.begin() + c.firstVertex + c.vertexCount);
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, g.buffers.vbo[pass]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(clusterVerts.size() * sizeof(GpuVertex)),
+               clusterVerts.data(), GL_DYNAMIC_DRAW);
+  if (pass == GpuBatch::kView) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.buffers.bakedVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(clusterBaked.size() * sizeof(Vec3)),
+                 clusterBaked.data(), GL_DYNAMIC_DRAW);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers.ibo[pass]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(clusterIdx.size() * 4),
+               clusterIdx.data(), GL_DYNAMIC_DRAW);
+  shown.clusters = ids;
+  shown.count = static_cast<GLsizei>(clusterIdx.size());
+  shown.filled = true;
 }
 
 void GlRenderer::Impl::appendLine(const LineRenderer& line, const CameraView& view) {
@@ -106,20 +166,47 @@ void GlRenderer::Impl::appendParticles(const ParticleSystem& ps, const CameraVie
   }
 }
 
+void GlRenderer::Impl::chooseItemLights(DrawItem& it, bool batched) {
+  const Material& m = *it.material;
+  it.lightCount = 0;
+  it.spot = false;
+  if (it.unlitOverride || (m.shader != ShaderKind::Lit && m.shader != ShaderKind::Transparent))
+    return;
+  // Batches have the steady lamps in their vertices already.
+  it.lightCount = chooseLights(it.bounds, spotLight, batched, it.lights);
+  it.spot =
+      spotLight && lightReach(spotVertexLight, it.bounds) > 0 && spotFrustum.intersects(it.bounds);
+}
+
 void GlRenderer::Impl::buildItems(const CameraView& view) {
   items.clear();
   streamVerts.clear();
   streamIdx.clear();
-  for (const StaticBatch& b : batcher.batches()) {
+  const std::vector<StaticBatch>& batches = batcher.batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    const StaticBatch& b = batches[i];
     if (!view.frustum.intersects(b.bounds)) continue;
+    // Only the clusters in view that face the eye: the rest would cost
+    // their vertices and triangle set-up for nothing.
+    clusterIds.clear();
+    visibleClusters(b, view.frustum, b.material->doubleSided ? nullptr : &view.position,
+                    clusterIds);
+    if (clusterIds.empty()) continue;
+    bakeBatch(i, spotLight);
+    showClusters(i, GpuBatch::kView, clusterIds);
     DrawItem it;
-    it.mesh = res.mesh(b.mesh);
+    it.batch = static_cast<int>(i);
     it.material = b.material;
-    it.bounds = b.bounds;
+    it.bounds = b.clusters[clusterIds.front()].bounds;
+    for (uint32_t id : clusterIds) {
+      it.bounds.encapsulate(b.clusters[id].bounds.min);
+      it.bounds.encapsulate(b.clusters[id].bounds.max);
+    }
     it.pass = passOf(*b.material);
     it.distance =
-        glm::length(glm::clamp(view.position, b.bounds.min, b.bounds.max) - view.position);
-    if (it.mesh) items.push_back(it);
+        glm::length(glm::clamp(view.position, it.bounds.min, it.bounds.max) - view.position);
+    chooseItemLights(it, true);
+    items.push_back(it);
   }
   for (Renderer* r : view.visible) {
     if (batcher.isBatched(r)) continue;
@@ -146,6 +233,7 @@ void GlRenderer::Impl::buildItems(const CameraView& view) {
       it.unlitOverride = true;
     }
     it.pass = passOf(*it.material);
+    chooseItemLights(it, false);
     items.push_back(it);
   }
   // Opaque near to far (a software rasteriser gains most from early depth
@@ -172,6 +260,8 @@ void GlRenderer::Impl::drawShadowMap(const Light& light, Mat4& shadowMatrix) {
   const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
   shadowMatrix = bias * vp;
   const Frustum fr = Frustum::fromMatrix(vp);
+  spotFrustum = fr;
+  spotVertexLight = packLight(light);
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadow.fbo);
   glViewport(0, 0, shadow.size, shadow.size);
@@ -185,17 +275,22 @@ void GlRenderer::Impl::drawShadowMap(const Light& light, Mat4& shadowMatrix) {
   const GLint uModel = glGetUniformLocation(shadowProg, "uModel");
   glUniformMatrix4fv(glGetUniformLocation(shadowProg, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(vp));
-  auto drawMesh = [&](const Resources::GpuMesh* g, const Mat4& model) {
-    if (!g) return;
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+  glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(Mat4(1)));
+  // The static batches: the clusters in the light's cone, both sides.
+  const std::vector<StaticBatch>& batches = batcher.batches();
+  for (size_t i = 0; i < batches.size(); ++i) {
+    if (!fr.intersects(batches[i].bounds)) continue;
+    clusterIds.clear();
+    visibleClusters(batches[i], fr, nullptr, clusterIds);
+    if (clusterIds.empty()) continue;
+    showClusters(i, GpuBatch::kShadow, clusterIds);
+    const GpuBatch::Shown& shown = gpuBatches[i].shown[GpuBatch::kShadow];
+    glBindVertexArray(gpuBatches[i].buffers.vao[GpuBatch::kShadow]);
+    glDrawElements(GL_TRIANGLES, shown.count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
-    stats.triangles += g->indexCount / 3;
-  };
-  for (const StaticBatch& b : batcher.batches())
-    if (fr.intersects(b.bounds)) drawMesh(res.mesh(b.mesh), Mat4(1));
-  // Casters: every enabled mesh renderer in the light's frustum, seen or not.
+    stats.triangles += shown.count / 3;
+  }
+  // Casters: every other enabled mesh renderer in the light's frustum, seen or not.
   Bounds bb;
   for (Renderer* r : *allRenderers) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
@@ -204,7 +299,13 @@ void GlRenderer::Impl::drawShadowMap(const Light& light, Mat4& shadowMatrix) {
       continue;
     const Material* m = mr->drawnMaterial();
     if (m && m->shader == ShaderKind::Additive) continue;
-    drawMesh(res.mesh(mr->meshRef()), mr->transform().localToWorld());
+    const Resources::GpuMesh* g = res.mesh(mr->meshRef());
+    if (!g) continue;
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(mr->transform().localToWorld()));
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += g->indexCount / 3;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
@@ -221,8 +322,8 @@ void GlRenderer::Impl::drawSky(const CameraView& view, const RenderSettings* s) 
   }
   Vec4 moon(0);
   for (const FrameLight& l : lights)
-    if (l.pos.w > 1.5f) {
-      moon = Vec4(-Vec3(l.dir), 1);
+    if (l.v.pos.w > 1.5f) {
+      moon = Vec4(-Vec3(l.v.dir), 1);
       break;
     }
   // After the opaque pass, on the far plane: only the pixels nothing covers.
@@ -253,11 +354,7 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
                                  const Mat4& shadowMatrix, const Light* shadowLight, Vec2 pic,
                                  bool blended) {
   const bool dither = !s || s->dither;
-  glUseProgram(sceneProg);
-  glUniformMatrix4fv(su.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-  glUniform3fv(su.cameraPos, 1, glm::value_ptr(view.position));
   const Color amb = s ? s->ambientColor : Color::rgba(0.1f, 0.11f, 0.14f);
-  glUniform3f(su.ambient, amb.r, amb.g, amb.b);
   Vec4 fog(0);
   Color fogColor = Color::black();
   if (!s || s->fog) {
@@ -265,26 +362,38 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
             : Vec4(4, 28, 0.06f, 1);
     fogColor = s ? s->fogColor : Color::rgba(0.05f, 0.06f, 0.08f);
   }
-  glUniform4fv(su.fog, 1, glm::value_ptr(fog));
   const bool snap = !s || s->pixelHeight > 0;
-  glUniform2f(su.snap, snap ? pic.x * 0.5f : 0.0f, snap ? pic.y * 0.5f : 0.0f);
-  glUniform2f(su.picture, pic.x, pic.y);
-  glUniformMatrix4fv(su.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-  glUniform1i(su.tex, 0);
-  glUniform1i(su.shadowMap, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow.depth);
+  ++viewStamp;
+  // What every program takes once per view.
+  auto viewUniforms = [&](const SceneUniforms& u) {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform3f(u.ambient, amb.r, amb.g, amb.b);
+    glUniform2f(u.snap, snap ? pic.x * 0.5f : 0.0f, snap ? pic.y * 0.5f : 0.0f);
+    glUniform2f(u.picture, pic.x, pic.y);
+    glUniform1i(u.tex, 0);
+    if (u.shadowMap >= 0 && shadowLight) {
+      glUniform1i(u.shadowMap, 1);
+      glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+      glUniform4fv(u.spotPos, 1, glm::value_ptr(spotVertexLight.pos));
+      glUniform4fv(u.spotColor, 1, glm::value_ptr(spotVertexLight.color));
+      glUniform4fv(u.spotDir, 1, glm::value_ptr(spotVertexLight.dir));
+    }
+  };
 
+  const SceneProgram* current = nullptr;
   const Material* bound = nullptr;
   Pass pass = Pass::Opaque;
   bool first = true;
   Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
   for (const DrawItem& it : items) {
     if ((it.pass != Pass::Opaque) != blended) continue;
-    if (first || it.pass != pass) {
+    const bool passChanged = first || it.pass != pass;
+    if (passChanged) {
       pass = it.pass;
       first = false;
-      glUniform1i(su.dither, dither && pass != Pass::Additive ? 1 : 0);
       if (pass == Pass::Opaque) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -296,50 +405,65 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
         else
           glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       }
-      bound = nullptr;
     }
+    const int variant = lightVariant(it.lightCount);
+    SceneProgram& program = scene[variant][it.spot && shadowLight ? 1 : 0];
+    const SceneUniforms& u = program.u;
+    if (&program != current) {
+      current = &program;
+      glUseProgram(program.prog);
+      if (program.viewStamp != viewStamp) {
+        program.viewStamp = viewStamp;
+        viewUniforms(u);
+      }
+      bound = nullptr;  // material uniforms are the program's own
+    }
+    if (passChanged || !bound) glUniform1i(u.dither, dither && pass != Pass::Additive ? 1 : 0);
     const Material& m = *it.material;
     const bool lit =
         !it.unlitOverride && (m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent);
-    if (&m != bound) {
+    if (&m != bound || passChanged) {
       bound = &m;
       res.bindTexture(m.texture ? *m.texture : *Texture::white(), 0);
       const Color c = m.baseColor(), e = m.emissionColor();
-      glUniform4f(su.color, c.r, c.g, c.b, c.a);
-      glUniform3f(su.emission, e.r, e.g, e.b);
-      glUniform2f(su.tiling, m.tiling.x, m.tiling.y);
+      glUniform4f(u.color, c.r, c.g, c.b, c.a);
+      glUniform3f(u.emission, e.r, e.g, e.b);
+      glUniform2f(u.tiling, m.tiling.x, m.tiling.y);
       // Additive light fades into the dark, not into the fog's colour.
       const Color fc = pass == Pass::Additive || !m.fog ? Color::black() : fogColor;
-      glUniform3f(su.fogColor, fc.r, fc.g, fc.b);
+      glUniform3f(u.fogColor, fc.r, fc.g, fc.b);
       if (!m.fog)
-        glUniform4f(su.fog, 0, 0, 0, 0);
+        glUniform4f(u.fog, 0, 0, 0, 0);
       else
-        glUniform4fv(su.fog, 1, glm::value_ptr(fog));
+        glUniform4fv(u.fog, 1, glm::value_ptr(fog));
       if (m.doubleSided || it.unlitOverride)
         glDisable(GL_CULL_FACE);
       else
         glEnable(GL_CULL_FACE);
     }
-    glUniform1i(su.lit, lit ? 1 : 0);
-    int shadowIndex = -1, count = 0;
-    if (lit) {
-      int chosen[kMaxLights];
-      count = chooseLights(it.bounds, chosen);
-      for (int i = 0; i < count; ++i) {
-        const FrameLight& l = lights[static_cast<size_t>(chosen[i])];
-        lp[i] = l.pos, lc[i] = l.color, ld[i] = l.dir;
-        if (l.light == shadowLight) shadowIndex = i;
+    glUniform1i(u.lit, lit ? 1 : 0);
+    if (const int slots = kLightCounts[variant]; slots > 0) {
+      for (int i = 0; i < slots; ++i) {
+        if (i < it.lightCount) {
+          const VertexLight& l = lights[static_cast<size_t>(it.lights[i])].v;
+          lp[i] = l.pos, lc[i] = l.color, ld[i] = l.dir;
+        } else {
+          lp[i] = Vec4(0), lc[i] = Vec4(0, 0, 0, 1), ld[i] = Vec4(0, 0, 1, 1);  // no light
+        }
       }
-      glUniform4fv(su.lightPos, count, glm::value_ptr(lp[0]));
-      glUniform4fv(su.lightColor, count, glm::value_ptr(lc[0]));
-      glUniform4fv(su.lightDir, count, glm::value_ptr(ld[0]));
+      glUniform4fv(u.lightPos, slots, glm::value_ptr(lp[0]));
+      glUniform4fv(u.lightColor, slots, glm::value_ptr(lc[0]));
+      glUniform4fv(u.lightDir, slots, glm::value_ptr(ld[0]));
     }
-    glUniform1i(su.lightCount, count);
-    glUniform1i(su.shadowLight, shadowIndex);
-    glUniformMatrix4fv(su.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
     const Mat3 nm = glm::transpose(glm::inverse(Mat3(it.model)));
-    glUniformMatrix3fv(su.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-    if (it.mesh) {
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    if (it.batch >= 0) {
+      const GpuBatch& g = gpuBatches[static_cast<size_t>(it.batch)];
+      glBindVertexArray(g.buffers.vao[GpuBatch::kView]);
+      glDrawElements(GL_TRIANGLES, g.shown[GpuBatch::kView].count, GL_UNSIGNED_INT, nullptr);
+      stats.triangles += g.shown[GpuBatch::kView].count / 3;
+    } else if (it.mesh) {
       glBindVertexArray(it.mesh->vao);
       glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
       stats.triangles += it.mesh->indexCount / 3;

@@ -7,15 +7,21 @@
 namespace engine::render::gl {
 
 // ---------------------------------------------------------------------------
-// Scene: Gouraud lighting of up to 8 lights per vertex (the late-90s look),
-// one spot light per pixel with its shadow map (the player's light), emission
-// added after the lights, distance fog per vertex, and the vertex snap that
-// makes far geometry swim a little, like the handhelds did.
+// Scene: Gouraud lighting (the late-90s look): ambient, the steady lamps'
+// light baked per vertex on the CPU (aBaked, static batches only; zero
+// elsewhere) and LIGHTS lights per vertex this frame; one spot light per
+// pixel with its shadow map (the player's light, SPOT 1); emission added
+// after the lights, distance fog per vertex, and the vertex snap that makes
+// far geometry swim a little, like the handhelds did. LIGHTS and SPOT are
+// set per program (buildProgram's defines): a software rasteriser runs
+// every iteration of a loop bounded by a uniform, and every varying costs
+// it per triangle. lightAt() is vertexLight() in vertex_lights.cpp.
 const ShaderSource kSceneShader{"scene", R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aBaked;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -24,22 +30,23 @@ uniform vec4 uColor;
 uniform vec3 uAmbient;
 uniform vec2 uTiling;
 uniform int uLit;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz position, w kind: 0 point, 1 spot, 2 directional
-uniform vec4 uLightColor[8];  // rgb colour x intensity, w range
-uniform vec4 uLightDir[8];    // xyz direction the light points, w cos(half cone)
+#if LIGHTS > 0
+uniform vec4 uLightPos[LIGHTS];    // xyz position, w kind: 0 point, 1 spot, 2 directional
+uniform vec4 uLightColor[LIGHTS];  // rgb colour x intensity, w range
+uniform vec4 uLightDir[LIGHTS];    // xyz direction the light points, w cos(half cone)
+#endif
 uniform vec4 uFog;            // start, end, density, mode (0 none, 1 linear, 2 exp2)
 uniform vec2 uSnap;           // half the picture in pixels; 0: no snapping
-uniform int uShadowLight;     // the light done per pixel with the shadow map; -1 none
-uniform mat4 uShadowMatrix;
 out vec4 vColor;
-out vec3 vBase;
 out vec2 vUV;
 out float vFog;
+#if SPOT
+out vec3 vBase;
 out vec3 vWorldPos;
 out vec3 vNormal;
-out vec4 vShadowPos;
+#endif
 
+#if LIGHTS > 0
 vec3 lightAt(int i, vec3 p, vec3 n) {
   vec4 lp = uLightPos[i];
   vec4 lc = uLightColor[i];
@@ -60,6 +67,7 @@ vec3 lightAt(int i, vec3 p, vec3 n) {
   }
   return lc.rgb * (max(dot(n, L), 0.0) * att);
 }
+#endif
 
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -67,19 +75,19 @@ void main() {
   vec4 base = uColor * aColor;
   vec3 lit = base.rgb;
   if (uLit == 1) {
-    vec3 sum = uAmbient;
-    for (int i = 0; i < 8; ++i) {
-      if (i >= uLightCount) break;
-      if (i != uShadowLight) sum += lightAt(i, world.xyz, n);
-    }
+    vec3 sum = uAmbient + aBaked;
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) sum += lightAt(i, world.xyz, n);
+#endif
     lit = base.rgb * sum;
   }
   vColor = vec4(lit, base.a);
-  vBase = base.rgb;
   vUV = aUV * uTiling;
+#if SPOT
+  vBase = base.rgb;
   vWorldPos = world.xyz;
   vNormal = n;
-  vShadowPos = uShadowMatrix * world;
+#endif
   float d = distance(world.xyz, uCameraPos);
   if (uFog.w > 1.5) {
     float e = d * uFog.z;
@@ -98,23 +106,23 @@ void main() {
 )",
                                 R"(
 uniform sampler2D uTex;
-uniform highp sampler2DShadow uShadowMap;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
-uniform int uLit;
-uniform int uShadowLight;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
 uniform int uDither;
 uniform vec2 uPicture;  // the picture's size in pixels
-in vec4 vColor;
+#if SPOT
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform vec4 uSpotPos;    // as uLightPos, uLightColor, uLightDir of the vertex shader
+uniform vec4 uSpotColor;
+uniform vec4 uSpotDir;
 in vec3 vBase;
-in vec2 vUV;
-in float vFog;
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec4 vShadowPos;
+#endif
+in vec4 vColor;
+in vec2 vUV;
+in float vFog;
 out vec4 fragColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
@@ -133,22 +141,24 @@ float vignette() {
 void main() {
   vec4 t = texture(uTex, vUV);
   vec3 c = vColor.rgb;
-  if (uLit == 1 && uShadowLight >= 0) {
-    int i = uShadowLight;
-    vec3 d = uLightPos[i].xyz - vWorldPos;
-    float dist2 = max(dot(d, d), 1e-6);
-    vec3 L = d * inversesqrt(dist2);
-    float k = clamp(1.0 - dist2 / (uLightColor[i].w * uLightColor[i].w), 0.0, 1.0);
-    float outer = uLightDir[i].w;
-    float cone = smoothstep(outer, mix(outer, 1.0, 0.3), dot(-L, uLightDir[i].xyz));
-    float ndl = max(dot(normalize(vNormal), L), 0.0);
-    float lit = 0.0;
-    if (vShadowPos.w > 0.0 && ndl > 0.0 && cone > 0.0) {
-      vec3 s = vShadowPos.xyz / vShadowPos.w;
-      lit = (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0) ? texture(uShadowMap, s) : 1.0;
-    }
-    c += vBase * uLightColor[i].rgb * (ndl * k * k * cone * lit);
+#if SPOT
+  vec3 d = uSpotPos.xyz - vWorldPos;
+  float dist2 = max(dot(d, d), 1e-6);
+  vec3 L = d * inversesqrt(dist2);
+  float k = clamp(1.0 - dist2 / (uSpotColor.w * uSpotColor.w), 0.0, 1.0);
+  float outer = uSpotDir.w;
+  float cone = smoothstep(outer, mix(outer, 1.0, 0.3), dot(-L, uSpotDir.xyz));
+  float ndl = max(dot(normalize(vNormal), L), 0.0);
+  float lit = 0.0;
+  // In the picture's space, from the world position (one varying less than
+  // interpolating it: the same plane either way).
+  vec4 shadowPos = uShadowMatrix * vec4(vWorldPos, 1.0);
+  if (shadowPos.w > 0.0 && ndl > 0.0 && cone > 0.0) {
+    vec3 s = shadowPos.xyz / shadowPos.w;
+    lit = (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0) ? texture(uShadowMap, s) : 1.0;
   }
+  c += vBase * uSpotColor.rgb * (ndl * k * k * cone * lit);
+#endif
   c = mix(t.rgb * c + uEmission, uFogColor, vFog) * vignette();
   fragColor = vec4(uDither == 1 ? dither5(c) : c, t.a * vColor.a);
 }
@@ -241,6 +251,28 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )"};
 
+// The picture scaled up to the window with square pixels: one triangle over
+// the window, nearest texels (the simplest shader a software rasteriser can
+// be given for 1280 x 720 pixels a frame).
+const ShaderSource kUpscaleShader{"upscale", R"(
+uniform vec4 uPlace;  // xy: the picture's first window pixel, zw: its size in window pixels
+uniform vec2 uWindow;
+out vec2 vUV;
+void main() {
+  vec2 ndc = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vec2 pixel = (ndc * 0.5 + 0.5) * uWindow;
+  vUV = (pixel - uPlace.xy) / uPlace.zw;
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)",
+                                  R"(
+uniform sampler2D uPicture;
+uniform vec4 uTint;  // over the picture, straight alpha (a fade; alpha 0: none)
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = vec4(mix(texture(uPicture, vUV).rgb, uTint.rgb, uTint.a), 1.0); }
+)"};
+
 const ShaderSource kOverlayShader{"overlay", R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 2) in vec2 aUV;
@@ -265,11 +297,11 @@ void main() { fragColor = texture(uTex, vUV) * vColor; }
 namespace {
 
 GLuint compile(GLenum stage, std::string_view body, bool gles, std::string_view name,
-               std::string& error) {
+               std::string_view defines, std::string& error) {
   const std::string header = gles
                                  ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  : "#version 330 core\n";
-  const std::string text = header + std::string(body);
+  const std::string text = header + std::string(defines) + std::string(body);
   const char* p = text.c_str();
   GLuint s = glCreateShader(stage);
   glShaderSource(s, 1, &p, nullptr);
@@ -291,10 +323,11 @@ GLuint compile(GLenum stage, std::string_view body, bool gles, std::string_view 
 
 }  // namespace
 
-GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, src.vertex, gles, src.name, error);
+GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error,
+                    std::string_view defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, src.vertex, gles, src.name, defines, error);
   if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, src.fragment, gles, src.name, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, src.fragment, gles, src.name, defines, error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;

@@ -11,7 +11,7 @@
 
 namespace engine::render::gl {
 
-inline constexpr int kMaxLights = 8;
+inline constexpr int kMaxLights = 8;  // per vertex, per draw, besides the baked ones
 
 struct ShaderSource {
   std::string_view name;
@@ -24,8 +24,11 @@ extern const ShaderSource kShadowShader;   // depth only, from the shadow-castin
 extern const ShaderSource kSkyShader;      // the gradient behind everything, with a few stars
 extern const ShaderSource kColorShader;    // debug lines
 extern const ShaderSource kOverlayShader;  // the UI's 2D draw list
+extern const ShaderSource kUpscaleShader;  // the picture to the window
 
 // Compiles and links; 0 and `error` ("shader \"scene\" (fragment): <log>") on failure.
-GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error);
+// `defines` ("#define LIGHTS 2\n...") go in after the version line.
+GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error,
+                    std::string_view defines = {});
 
 }  // namespace engine::render::gl

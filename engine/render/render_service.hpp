@@ -28,6 +28,7 @@ struct FrameStats {
   int visibleRenderers = 0;  // culled in at least one camera
   int batches = 0;           // static batches drawn
   int lights = 0;            // enabled lights in the world
+  int bakedBatches = 0;      // static batches whose baked lamp light was redone
   double frameMs = 0;        // wall time between the last two frames
   double cpuMs = 0;          // time spent in the renderer this frame
 };
