@@ -92,7 +92,7 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
   const auto& v = mesh.vertices;
   std::vector<uint32_t>& idx = mesh.indices;
   struct Tri {
-    int8_t facing;
+    int8_t facing, slant;
     int cx, cy, cz;
     uint32_t at;  // first index
     float lean;
@@ -106,11 +106,13 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
     const Vec3 m = glm::abs(n);
     const int axis = m.x >= m.y && m.x >= m.z ? 0 : (m.y >= m.z ? 1 : 2);
     const float along = m[axis], across = m[(axis + 1) % 3] + m[(axis + 2) % 3];
-    Tri t{-1, 0, 0, 0, i, 0};
-    // Nearly square to an axis (within ~5 degrees): droppable for facing.
-    if (along > 0 && across <= along * 0.09f) {
+    Tri t{-1, 0, 0, 0, 0, i, 0};
+    // Facing its nearest axis, grouped by how far it leans off it: walls and
+    // floors built square (within ~5 degrees) keep the tightest test.
+    if (along > 0) {
       t.facing = static_cast<int8_t>(axis * 2 + (n[axis] > 0 ? 0 : 1));
       t.lean = across / along;
+      t.slant = static_cast<int8_t>(t.lean <= 0.09f ? 0 : t.lean <= 0.6f ? 1 : 2);
     }
     const Vec3 centre = (a + b + c) / (3.0f * cell);
     t.cx = static_cast<int>(std::floor(centre.x));
@@ -118,7 +120,7 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
     t.cz = static_cast<int>(std::floor(centre.z));
     tris.push_back(t);
   }
-  auto key = [](const Tri& t) { return std::tuple(t.facing, t.cx, t.cy, t.cz); };
+  auto key = [](const Tri& t) { return std::tuple(t.facing, t.slant, t.cx, t.cy, t.cz); };
   std::stable_sort(tris.begin(), tris.end(),
                    [&](const Tri& x, const Tri& y) { return key(x) < key(y); });
   std::vector<uint32_t> ordered;

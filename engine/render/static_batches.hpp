@@ -1,7 +1,7 @@
 // Static batching: the static MeshRenderers (MeshRenderer::isStatic) of one
 // material are merged, in world space, into one mesh per cell (8 m by
 // default), so the level draws in a few calls. Inside a batch the triangles
-// are grouped into clusters (one 4 m sub-cell, one facing direction) that
+// are grouped into clusters (one 2 m sub-cell, one facing direction) that
 // the renderer culls on their own: a batch's draw holds only the clusters
 // in view that face the eye, so a 16 m cell around the player costs what
 // the player can see of it. CPU only (the GL renderer uploads the merged
@@ -31,11 +31,12 @@ struct BatchCluster {
   // Its own run of the vertices (a vertex two clusters share is copied).
   uint32_t firstVertex = 0, vertexCount = 0;
   Bounds bounds;
-  // Every triangle's front faces this axis (0 +x, 1 -x, 2 +y, 3 -y, 4 +z,
-  // 5 -z), or -1: they face various ways and are never dropped for facing.
+  // Every triangle's front faces nearest this axis (0 +x, 1 -x, 2 +y, 3 -y,
+  // 4 +z, 5 -z), or -1 (degenerate triangles): never dropped for facing.
   int8_t facing = -1;
   // How far the fronts lean off that axis: max (|n.u| + |n.v|) / |n.axis|
-  // over the triangles (0 for walls and floors built square).
+  // over the triangles (0 for walls and floors built square; clusters keep
+  // square, slight and steep leans apart so a wall's test stays tight).
   float lean = 0;
 };
 
@@ -64,7 +65,7 @@ void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec
 class StaticBatcher {
  public:
   static constexpr float kDefaultCell = 8;  // metres
-  static constexpr float kClusterCell = 4;  // metres
+  static constexpr float kClusterCell = 2;  // metres
 
   // Brings the batches up to date (cells of `cell` metres); true when they were rebuilt.
   bool update(RenderRegistry& registry, float cell = kDefaultCell);

@@ -138,3 +138,27 @@ TEST(StaticBatcher, AClusterFacingAwayFromTheEyeIsDropped) {
   EXPECT_TRUE(facesAway(*top, {0.5f, 0.5f, 0.5f})) << "from inside the crate, below its top";
   EXPECT_FALSE(facesAway(*top, {0.5f, 1, 0.5f})) << "on its plane: kept";
 }
+
+TEST(StaticBatcher, ASlopeIsDroppedOnlyWhereNoPartOfItCanFaceTheEye) {
+  // One triangle of a ramp 30 degrees off flat: front normal (0.5, 0.866, 0),
+  // nearest +y, lean 0.5 / 0.866 = 0.577; it falls toward +x.
+  auto mesh = std::make_shared<Mesh>();
+  const float rise = std::tan(30 * kDegToRad);  // y falls 0.577 m per metre of x
+  for (Vec3 p : {Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, -rise, 0)}) {
+    Vertex v;
+    v.position = p;
+    mesh->vertices.push_back(v);
+  }
+  mesh->indices = {0, 1, 2};
+  const std::vector<BatchCluster> clusters = clusterTriangles(*mesh, 4);
+  ASSERT_EQ(clusters.size(), 1u);
+  EXPECT_EQ(clusters[0].facing, 2) << "+y";
+  EXPECT_NEAR(clusters[0].lean, 0.57735f, 1e-4f);
+  EXPECT_FALSE(facesAway(clusters[0], {0.5f, 2, 0.5f})) << "above";
+  // 1 m below the lowest corner and within 1 m across: d = -1, reach <= 1.5,
+  // -1 + 0.577 x 1.5 < 0.
+  EXPECT_TRUE(facesAway(clusters[0], {0.5f, -rise - 1, 0.5f}));
+  // Below, but far out toward +x, where the slope does face it: from the
+  // low corner (1, -0.577, 0), n.(eye - p) = 0.5 x 5 - 0.866 x 1 > 0.
+  EXPECT_FALSE(facesAway(clusters[0], {6, -rise - 1, 0.5f}));
+}
