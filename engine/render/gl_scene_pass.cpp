@@ -308,6 +308,7 @@ void GlRenderer::Impl::drawShadowMap(const Light& light, Mat4& shadowMatrix) {
     stats.triangles += g->indexCount / 3;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glFlush();  // rasterised while the camera's draws are put together
   glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
 }
 
@@ -385,6 +386,12 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
 
   const SceneProgram* current = nullptr;
   const Material* bound = nullptr;
+  // llvmpipe rasterises what was flushed while this thread goes on
+  // transforming: handed over in parts, the picture is mostly filled by the
+  // time the upscale needs it instead of all being drawn then (hall: 10.4 to
+  // 9.2 ms a frame; 1500 to 5000 triangles a part do alike).
+  constexpr int kFlushTriangles = 3000;
+  auto flushedAt = stats.triangles;
   Pass pass = Pass::Opaque;
   bool first = true;
   Vec4 lp[kMaxLights], lc[kMaxLights], ld[kMaxLights];
@@ -474,6 +481,10 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const RenderSettings* s
       stats.triangles += it.streamCount / 3;
     }
     ++stats.drawCalls;
+    if (stats.triangles - flushedAt >= kFlushTriangles) {
+      glFlush();
+      flushedAt = stats.triangles;
+    }
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
