@@ -32,6 +32,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_module.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/menu/scene_loadewr.hpp"
 #include "game/player/fixed_touch_field.hpp"
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
@@ -166,12 +167,15 @@ void BM_HudLayoutAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_HudLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
+// Argument: the light in hand (0 none, 1 lighter, 3 torch: the one with its
+// own shadow).
 void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
+  game::SceneLoadewr::lightEquipped = static_cast<int>(state.range(0));
   Game g(true);
   if (!g.platform) return state.SkipWithError(("no GL context: " + g.error).c_str());
   if (!g.load()) return state.SkipWithError(g.error.c_str());
   g.play();
-  // The hall from the player's eyes, the torch in hand.
+  // The hall from the player's eyes.
   auto* player = g.rt.world().find<game::c>();
   player->object().transform().setPositionAndRotation({2.6f, 0, -6.9f}, quatFromEuler({0, -38, 0}));
   auto* gl = dynamic_cast<render::GlRenderer*>(g.platform->renderer().get());
@@ -201,6 +205,10 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(gl->stats().triangles);
 }
 BENCHMARK(BM_GameViewAgainstEmptyFrame)
+    ->ArgName("light")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
     ->UseRealTime();

@@ -276,12 +276,17 @@ void GlRenderer::Impl::drawShadowMap(const Light& light, Mat4& shadowMatrix) {
   glUniformMatrix4fv(glGetUniformLocation(shadowProg, "uViewProj"), 1, GL_FALSE,
                      glm::value_ptr(vp));
   glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(Mat4(1)));
-  // The static batches: the clusters in the light's cone, both sides.
+  // The static batches: the clusters in the light's cone that face it, both
+  // sides. Of a closed shape the faces toward the light are the nearest to it
+  // anyway; a one-sided face turned away lets the light through, as it lets
+  // the eye through when the light is the player's own.
   const std::vector<StaticBatch>& batches = batcher.batches();
+  const Vec3 lightPos = t.position();
   for (size_t i = 0; i < batches.size(); ++i) {
     if (!fr.intersects(batches[i].bounds)) continue;
     clusterIds.clear();
-    visibleClusters(batches[i], fr, nullptr, clusterIds);
+    visibleClusters(batches[i], fr, batches[i].material->doubleSided ? nullptr : &lightPos,
+                    clusterIds);
     if (clusterIds.empty()) continue;
     showClusters(i, GpuBatch::kShadow, clusterIds);
     const GpuBatch::Shown& shown = gpuBatches[i].shown[GpuBatch::kShadow];
