@@ -4,7 +4,6 @@
 
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -53,8 +52,7 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
     if (!out.settings || !persistent) out.settings = s;
   }
 
-  for (Renderer* r : reg.renderers)
-    if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->simulate(dt);
+  for (Renderer* r : reg.renderers) r->advance(dt);
 
   std::vector<Camera*> cams = reg.cameras;
   std::stable_sort(cams.begin(), cams.end(),

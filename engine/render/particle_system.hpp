@@ -59,6 +59,7 @@ class ParticleSystem : public Renderer {
 
   // One step of `dt` scaled seconds (the renderer calls it each frame).
   void simulate(float dt);
+  void advance(float dt) override { simulate(dt); }
   bool worldBounds(Bounds& out) const override;
 
   void awake() override;

@@ -57,13 +57,21 @@ void Renderer::bind(ClassBuilder<Renderer>& b) {
 }
 GH_REGISTER_COMPONENT(Renderer);
 
+const MeshFilter* MeshRenderer::filter() const {
+  if (!mFilter || Object::resolve(mFilterHandle) != static_cast<const Object*>(mFilter)) {
+    mFilter = object().getComponent<MeshFilter>();
+    mFilterHandle = mFilter ? mFilter->handle() : ObjectHandle{};
+  }
+  return mFilter;
+}
+
 std::shared_ptr<Mesh> MeshRenderer::meshRef() const {
-  auto* mf = object().getComponent<MeshFilter>();
+  const MeshFilter* mf = filter();
   return mf ? mf->mesh : nullptr;
 }
 
 const Mesh* MeshRenderer::mesh() const {
-  auto* mf = object().getComponent<MeshFilter>();
+  const MeshFilter* mf = filter();
   return mf ? mf->mesh.get() : nullptr;
 }
 
@@ -74,8 +82,17 @@ bool MeshRenderer::worldBounds(Bounds& out) const {
     mLocalBounds = m->bounds();
     mBoundsOf = m;
     mBoundsVersion = m->version;
+    mWorldKnown = false;
   }
-  out = transformBounds(mLocalBounds, transform().localToWorld());
+  // Reading the world matrix leaves this transform and its parents clean, and
+  // a clean transform's version moves whenever it or a parent does.
+  const Transform& t = transform();
+  if (!mWorldKnown || mWorldVersion != t.version()) {
+    mWorldVersion = t.version();
+    mWorldBounds = transformBounds(mLocalBounds, t.localToWorld());
+    mWorldKnown = true;
+  }
+  out = mWorldBounds;
   return true;
 }
 

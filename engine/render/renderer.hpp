@@ -44,6 +44,8 @@ class Renderer : public Component {
   bool isVisible() const;
   // The world-space box that culling tests; empty renderers return false.
   virtual bool worldBounds(Bounds& out) const = 0;
+  // Once per drawn frame, before culling, `dt` scaled seconds (particles move).
+  virtual void advance(float /*dt*/) {}
 
   void onEnable() override;
   void onDisable() override;
@@ -77,10 +79,19 @@ class MeshRenderer : public Renderer {
   static void bind(ClassBuilder<MeshRenderer>& b);
 
  private:
-  // The mesh's own box, kept until the mesh or its version changes.
+  // The object's MeshFilter, found once: a search by type every frame was
+  // most of what culling cost. Checked against its handle before each use.
+  const MeshFilter* filter() const;
+  mutable const MeshFilter* mFilter = nullptr;
+  mutable ObjectHandle mFilterHandle;
+  // The mesh's own box, kept until the mesh or its version changes; the world
+  // box, kept until the transform's version changes too.
   mutable const Mesh* mBoundsOf = nullptr;
   mutable uint32_t mBoundsVersion = 0;
   mutable Bounds mLocalBounds;
+  mutable bool mWorldKnown = false;
+  mutable uint32_t mWorldVersion = 0;
+  mutable Bounds mWorldBounds;
 };
 
 // The world box of `local` moved by `m` (the box round the moved corners).

@@ -133,3 +133,39 @@ TEST(Renderer, OwnMaterialCopyChangesOnlyThisRenderer) {
   a.sharedMaterial = std::make_shared<Material>();
   EXPECT_EQ(a.drawnMaterial(), a.sharedMaterial.get());
 }
+
+// Culling keeps each renderer's world box between frames: it must follow the
+// object, a parent moved while nobody read the child, a mesh edited in place
+// and a mesh filter swapped for another.
+TEST(Renderer, TheWorldBoxFollowsMovesParentsMeshEditsAndANewFilter) {
+  Fixture f;
+  SceneObject& parent = f.t.create("parent");
+  MeshRenderer& box = f.box("box", {0, 0, 10});
+  Bounds b;
+  ASSERT_TRUE(box.worldBounds(b));
+  EXPECT_EQ(b.center(), Vec3(0, 0, 10));
+
+  box.transform().setPosition({0, 0, 20});
+  ASSERT_TRUE(box.worldBounds(b));
+  EXPECT_EQ(b.center(), Vec3(0, 0, 20));
+
+  box.object().setParent(&parent);
+  ASSERT_TRUE(box.worldBounds(b));
+  parent.transform().setPosition({3, 0, 0});
+  parent.transform().setPosition({5, 0, 0});  // twice, the child unread between
+  ASSERT_TRUE(box.worldBounds(b));
+  EXPECT_EQ(b.center(), Vec3(5, 0, 20));
+
+  Mesh& mesh = *box.object().getComponent<MeshFilter>()->mesh.get();
+  for (auto& v : mesh.vertices) v.position *= 2.0f;
+  mesh.touch();
+  ASSERT_TRUE(box.worldBounds(b));
+  EXPECT_EQ(b.size(), Vec3(2, 2, 2));
+
+  f.t.rt.world().destroy(*box.object().getComponent<MeshFilter>());
+  f.t.step();
+  EXPECT_FALSE(box.worldBounds(b)) << "no filter, nothing to cull";
+  box.object().addComponent<MeshFilter>().mesh = MeshBuilder().box({0, 0, 0}, {4, 4, 4}).build();
+  ASSERT_TRUE(box.worldBounds(b));
+  EXPECT_EQ(b.size(), Vec3(4, 4, 4));
+}
