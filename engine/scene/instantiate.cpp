@@ -50,9 +50,9 @@ bool resolveValue(Value& v, const FieldType& t, SceneObject& owner, std::string&
       return true;
     }
     case FieldKind::ComponentRef: {
-      auto* spec = v.as<std::string>();
-      if (!spec) return true;
-      std::string path = *spec, typeName;
+      auto* written = v.as<std::string>();  // "path" or "path#Type"
+      if (!written) return true;
+      std::string path = *written, typeName;
       if (auto hash = path.find('#'); hash != std::string::npos) {
         typeName = path.substr(hash + 1);
         path = path.substr(0, hash);
