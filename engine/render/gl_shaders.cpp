@@ -109,7 +109,6 @@ uniform sampler2D uTex;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
 uniform int uDither;
-uniform vec2 uPicture;  // the picture's size in pixels
 #if SPOT
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
@@ -124,19 +123,6 @@ in vec4 vColor;
 in vec2 vUV;
 in float vFog;
 out vec4 fragColor;
-const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-// Ordered (Bayer 4 x 4) dither down to 5 bits a channel: the handheld look.
-vec3 dither5(vec3 c) {
-  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
-  float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
-  return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
-}
-// Darker towards the corners, as if seen past the edge of the light.
-float vignette() {
-  vec2 q = gl_FragCoord.xy / uPicture * 2.0 - 1.0;
-  return 1.0 - 0.42 * smoothstep(0.45, 1.35, length(q * vec2(1.0, 0.8)));
-}
 
 void main() {
   vec4 t = texture(uTex, vUV);
@@ -162,7 +148,8 @@ void main() {
   c = mix(t.rgb * c + uEmission, uFogColor, vFog) * vignette();
   fragColor = vec4(uDither == 1 ? dither5(c) : c, t.a * vColor.a);
 }
-)"};
+)",
+                                true};
 
 const ShaderSource kShadowShader{"shadow", R"(
 layout(location = 0) in vec3 aPos;
@@ -194,22 +181,8 @@ uniform vec3 uHorizon;
 uniform vec3 uTop;
 uniform vec4 uMoon;  // xyz direction to the moon, w 1 when there is one
 uniform int uDither;
-uniform vec2 uPicture;
 in vec3 vDir;
 out vec4 fragColor;
-const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
-// Ordered (Bayer 4 x 4) dither down to 5 bits a channel: the handheld look.
-vec3 dither5(vec3 c) {
-  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
-  float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
-  return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
-}
-// Darker towards the corners, as if seen past the edge of the light.
-float vignette() {
-  vec2 q = gl_FragCoord.xy / uPicture * 2.0 - 1.0;
-  return 1.0 - 0.42 * smoothstep(0.45, 1.35, length(q * vec2(1.0, 0.8)));
-}
 
 float hash(vec3 p) {
   p = fract(p * 0.3183099 + 0.1);
@@ -233,7 +206,8 @@ void main() {
   c *= vignette();
   fragColor = vec4(uDither == 1 ? dither5(c) : c, 1.0);
 }
-)"};
+)",
+                              true};
 
 const ShaderSource kColorShader{"color", R"(
 layout(location = 0) in vec3 aPos;
@@ -296,12 +270,30 @@ void main() { fragColor = texture(uTex, vUV) * vColor; }
 
 namespace {
 
+// The picture's look, shared by the fragment stages that draw the scene.
+constexpr std::string_view kPictureLook = R"(
+uniform vec2 uPicture;  // the picture's size in pixels
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+// Ordered (Bayer 4 x 4) dither down to 5 bits a channel: the handheld look.
+vec3 dither5(vec3 c) {
+  ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+  float b = kBayer[p.x + (p.y << 2)] / 16.0 - 0.46875;
+  return clamp(floor(c * 31.0 + 0.5 + b) / 31.0, 0.0, 1.0);
+}
+// Darker towards the corners, as if seen past the edge of the light.
+float vignette() {
+  vec2 q = gl_FragCoord.xy / uPicture * 2.0 - 1.0;
+  return 1.0 - 0.42 * smoothstep(0.45, 1.35, length(q * vec2(1.0, 0.8)));
+}
+)";
+
 GLuint compile(GLenum stage, std::string_view body, bool gles, std::string_view name,
-               std::string_view defines, std::string& error) {
+               std::string_view defines, std::string_view library, std::string& error) {
   const std::string header = gles
                                  ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  : "#version 330 core\n";
-  const std::string text = header + std::string(defines) + std::string(body);
+  const std::string text = header + std::string(defines) + std::string(library) + std::string(body);
   const char* p = text.c_str();
   GLuint s = glCreateShader(stage);
   glShaderSource(s, 1, &p, nullptr);
@@ -325,9 +317,10 @@ GLuint compile(GLenum stage, std::string_view body, bool gles, std::string_view 
 
 GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error,
                     std::string_view defines) {
-  GLuint vs = compile(GL_VERTEX_SHADER, src.vertex, gles, src.name, defines, error);
+  GLuint vs = compile(GL_VERTEX_SHADER, src.vertex, gles, src.name, defines, {}, error);
   if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, src.fragment, gles, src.name, defines, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, src.fragment, gles, src.name, defines,
+                      src.pictureLook ? kPictureLook : std::string_view{}, error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;

@@ -17,6 +17,8 @@ struct ShaderSource {
   std::string_view name;
   std::string_view vertex;
   std::string_view fragment;
+  // The fragment stage gets uPicture, dither5() and vignette() put before it.
+  bool pictureLook = false;
 };
 
 extern const ShaderSource kSceneShader;    // meshes, lines, particles: lit or unlit, fogged
