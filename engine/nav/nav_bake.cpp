@@ -6,6 +6,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,50 @@ struct RcDeleter {
 };
 template <class T, void (*Free)(T*)>
 using RcPtr = std::unique_ptr<T, RcDeleter<T, Free>>;
+
+// The box's outline seen from above (the convex hull of its eight corners)
+// and its height range: the walkable spans inside become kAreaBlockable.
+void markBlocker(rcContext* ctx, const NavBlockerBox& b, rcCompactHeightfield& chf) {
+  if (!isFinite(b.center) || !isFinite(b.size) || b.size.x <= 0 || b.size.y <= 0 || b.size.z <= 0)
+    return;
+  std::vector<Vec2> corners;
+  float hmin = FLT_MAX, hmax = -FLT_MAX;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 local((i & 1 ? 0.5f : -0.5f) * b.size.x, (i & 2 ? 0.5f : -0.5f) * b.size.y,
+                     (i & 4 ? 0.5f : -0.5f) * b.size.z);
+    const Vec3 w = b.center + b.rotation * local;
+    hmin = std::min(hmin, w.y);
+    hmax = std::max(hmax, w.y);
+    const Vec2 xz(w.x, w.z);
+    // Upright boxes put two corners on each point of the outline.
+    if (std::none_of(corners.begin(), corners.end(),
+                     [&](const Vec2& c) { return glm::length(c - xz) < 1e-4f; }))
+      corners.push_back(xz);
+  }
+  if (corners.size() < 3) return;
+  // Gift wrapping: at most eight points.
+  std::vector<Vec2> hull;
+  size_t start = 0;
+  for (size_t i = 1; i < corners.size(); ++i)
+    if (corners[i].x < corners[start].x ||
+        (corners[i].x == corners[start].x && corners[i].y < corners[start].y))
+      start = i;
+  size_t p = start;
+  do {
+    hull.push_back(corners[p]);
+    size_t q = (p + 1) % corners.size();
+    for (size_t r = 0; r < corners.size(); ++r) {
+      const Vec2 a = corners[q] - corners[p], c = corners[r] - corners[p];
+      const float cross = a.x * c.y - a.y * c.x;
+      if (cross < 0 || (cross == 0 && glm::length(c) > glm::length(a))) q = r;
+    }
+    p = q;
+  } while (p != start && hull.size() <= corners.size());
+  std::vector<float> verts;
+  for (const Vec2& v : hull) verts.insert(verts.end(), {v.x, hmin, v.y});
+  rcMarkConvexPolyArea(ctx, verts.data(), static_cast<int>(hull.size()), hmin, hmax, kAreaBlockable,
+                       chf);
+}
 
 }  // namespace
 
@@ -149,6 +194,12 @@ uint64_t NavBakeInput::hash() const {
   h.bytes(indices.data(), indices.size() * sizeof(uint32_t));
   h.value(static_cast<uint64_t>(areas.size()));
   h.bytes(areas.data(), areas.size() * sizeof(NavArea));
+  h.value(static_cast<uint64_t>(blockers.size()));
+  for (const NavBlockerBox& b : blockers) {
+    h.bytes(&b.center, sizeof b.center);
+    h.bytes(&b.size, sizeof b.size);
+    h.bytes(&b.rotation, sizeof b.rotation);
+  }
   const NavBakeSettings s = settings.sanitised();
   for (float f :
        {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight,
@@ -294,6 +345,7 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
     return recastFailed("building the compact height field");
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return recastFailed("eroding");
+  for (const NavBlockerBox& b : input.blockers) markBlocker(&ctx, b, *chf);
   report(0.55f);
 
   // 4. Regions.

@@ -24,11 +24,22 @@
 
 namespace engine::nav {
 
+// A box that can close the way (a locked door, a chained gate): the bake keeps
+// the walkable surface inside it as polygons of their own, so the way can be
+// shut and opened at run time without a bake (NavMeshBlocker, nav_scene.hpp).
+struct NavBlockerBox {
+  Vec3 center{0};
+  Vec3 size{1};  // full extents along the box's own axes
+  Quat rotation{1, 0, 0, 0};
+  friend bool operator==(const NavBlockerBox&, const NavBlockerBox&) = default;
+};
+
 // The input of a bake: a triangle soup in world space.
 struct NavBakeInput {
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;  // three per triangle, clockwise seen from the walkable side
   std::vector<NavArea> areas;     // one per triangle
+  std::vector<NavBlockerBox> blockers;
   NavBakeSettings settings;
   std::string name;  // what log lines call it ("scene 'game'")
 
@@ -41,8 +52,8 @@ struct NavBakeInput {
   // A box of full extents `size`, turned by `rotation` about its centre.
   size_t addBox(const Vec3& center, const Vec3& size, const Quat& rotation, NavArea area);
 
-  // A hash of everything the bake reads (triangles, areas, sanitised settings,
-  // data format). Equal inputs give equal hashes on every run of one build.
+  // A hash of everything the bake reads (triangles, areas, blockers, sanitised
+  // settings, data format). Equal inputs give equal hashes on every run of one build.
   uint64_t hash() const;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "engine/nav/internal/detour_mesh.hpp"
@@ -174,6 +175,41 @@ NavRayHit NavMesh::raycast(const Vec3& from, const Vec3& to, const Vec3& extents
   r.normal = hit ? normal : Vec3(0);
   r.distance = glm::length(Vec2(end.x - start.x, end.z - start.z));
   return r;
+}
+
+std::vector<uint32_t> NavMesh::blockablePolygons(const NavBlockerBox& box) const {
+  std::vector<uint32_t> out;
+  const dtNavMesh& mesh = *mImpl->mesh;
+  const Quat toBox = glm::inverse(box.rotation);
+  // A polygon belongs to the box when its middle does; the margin takes in the
+  // rounding of the box to whole cells.
+  const float margin = 2 * settings().cellSize;
+  const Vec3 half = box.size * 0.5f + Vec3(margin);
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = mesh.getTile(t);
+    if (!tile || !tile->header) continue;
+    const dtPolyRef base = mesh.getPolyRefBase(tile);
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& poly = tile->polys[i];
+      if (poly.getType() != DT_POLYTYPE_GROUND || poly.getArea() != kAreaBlockable) continue;
+      Vec3 middle{0};
+      for (int j = 0; j < poly.vertCount; ++j) middle += vec3(&tile->verts[poly.verts[j] * 3]);
+      middle /= static_cast<float>(poly.vertCount);
+      const Vec3 local = toBox * (middle - box.center);
+      if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z)
+        out.push_back(static_cast<uint32_t>(base | static_cast<dtPolyRef>(i)));
+    }
+  }
+  return out;
+}
+
+void NavMesh::setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open) {
+  for (uint32_t p : polygons) mImpl->mesh->setPolyFlags(p, open ? kPolyFlagWalk : 0);
+}
+
+bool NavMesh::polygonOpen(uint32_t polygon) const {
+  unsigned short flags = 0;
+  return dtStatusSucceed(mImpl->mesh->getPolyFlags(polygon, &flags)) && (flags & kPolyFlagWalk);
 }
 
 std::vector<NavMesh::Edge> NavMesh::edges(float lift) const {

@@ -48,6 +48,13 @@ class NavMesh {
   NavRayHit raycast(const Vec3& from, const Vec3& to,
                     const Vec3& extents = kDefaultSearchExtents) const;
 
+  // Blockers (NavMeshBlocker): the polygons the bake kept apart inside `box`
+  // (its walkable surface), and shutting or opening them to paths and agents.
+  // Shut polygons are as good as no mesh: no query starts, ends or passes there.
+  std::vector<uint32_t> blockablePolygons(const NavBlockerBox& box) const;
+  void setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open);
+  bool polygonOpen(uint32_t polygon) const;
+
   int polygonCount() const { return data().polygons; }
   // Every polygon edge once, lifted `lift` metres above the surface; `border`
   // tells an edge of the mesh (a wall, a drop) from one between two polygons.

@@ -80,6 +80,26 @@ void NavMeshSettings::bind(ClassBuilder<NavMeshSettings>& b) {
 }
 GH_REGISTER_COMPONENT(NavMeshSettings);
 
+NavMeshBlocker::~NavMeshBlocker() {
+  if (mWorld) mWorld->detachBlocker(*this);
+}
+
+NavBlockerBox NavMeshBlocker::worldBox() const {
+  const Transform& t = transform();
+  return {t.transformPoint(center), size * t.lossyScale(), t.rotation()};
+}
+
+void NavMeshBlocker::onEnable() { scene().system<NavWorld>().attachBlocker(*this); }
+
+void NavMeshBlocker::onDisable() {
+  if (mWorld) mWorld->detachBlocker(*this);
+}
+
+void NavMeshBlocker::bind(ClassBuilder<NavMeshBlocker>& b) {
+  b.field("center", &NavMeshBlocker::center).field("size", &NavMeshBlocker::size);
+}
+GH_REGISTER_COMPONENT(NavMeshBlocker);
+
 namespace {
 
 // The MeshFilters of `o` (and of its children when the source says so) into `in`.
@@ -119,6 +139,9 @@ NavBakeInput collectNavInput(const Scene& scene) {
   scene.visitActive([&](SceneObject& o) {
     if (auto* source = o.getComponent<NavMeshSource>(); source && source->enabled())
       collectObject(o, *source, in, true);
+    // Disabled ones too: a way opened now may be shut again later.
+    for (NavMeshBlocker* blocker : o.getComponents<NavMeshBlocker>())
+      in.blockers.push_back(blocker->worldBox());
     return true;
   });
   return in;

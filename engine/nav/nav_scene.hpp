@@ -8,6 +8,12 @@
 //                    becomes an island.
 //   NavMeshSettings  once per scene: agent size and the voxel/region/polygon
 //                    parameters (defaults: NavBakeSettings).
+//   NavMeshBlocker   a box that can close the way: a locked door, a chained
+//                    gate, a window pane. The bake keeps the walkable surface
+//                    inside it apart; while the blocker is active and enabled
+//                    paths and agents go round it, and once it is disabled,
+//                    deactivated or destroyed (the door opened, the pane
+//                    broken) the way is open at once, without a bake.
 //
 // Threading: collectNavInput() and bakeNow() on the thread that owns the
 // scene (the main thread, or a loader thread while the scene is not live).
@@ -55,6 +61,35 @@ class NavMeshSettings : public Component {
   NavBakeSettings settings() const;
   void set(const NavBakeSettings& s);
   static void bind(ClassBuilder<NavMeshSettings>& b);
+};
+
+class NavWorld;
+
+class NavMeshBlocker : public Component {
+ public:
+  ~NavMeshBlocker() override;
+
+  Vec3 center{0};  // object space
+  Vec3 size{1};    // full extents along the object's axes, before its scale
+
+  // The box in world space as it stands now.
+  NavBlockerBox worldBox() const;
+  // Closing the way now: attached to a mesh that kept polygons for it.
+  bool blocking() const { return mWorld && !mPolygons.empty(); }
+  // The polygons it shuts (empty until the scene's mesh is installed).
+  const std::vector<uint32_t>& polygons() const { return mPolygons; }
+
+  void onEnable() override;
+  void onDisable() override;
+  static void bind(ClassBuilder<NavMeshBlocker>& b);
+
+ private:
+  friend class NavWorld;
+  NavWorld* mWorld = nullptr;
+  std::vector<uint32_t> mPolygons;
+  // The box the polygons were found in: a door swung open keeps its closed box.
+  bool mHasBakedBox = false;
+  NavBlockerBox mBakedBox;
 };
 
 // Step 1 of a scene's bake: the world-space triangles of every active source

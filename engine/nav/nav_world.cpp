@@ -13,6 +13,7 @@
 #include "engine/nav/internal/crowd.hpp"
 #include "engine/nav/internal/detour_mesh.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_scene.hpp"
 
 namespace engine::nav {
 
@@ -27,6 +28,10 @@ NavWorld::~NavWorld() {
   for (NavAgent* a : mAgents) {
     a->mWorld = nullptr;
     a->mCrowdIndex = -1;
+  }
+  for (NavMeshBlocker* b : mBlockers) {
+    b->mWorld = nullptr;
+    b->mPolygons.clear();
   }
 }
 
@@ -43,6 +48,7 @@ bool NavWorld::install(std::shared_ptr<const NavMeshData> data) {
   mCrowd.reset();
   mMesh = std::move(mesh);
   mDebugEdges = mMesh->edges();
+  for (NavMeshBlocker* b : mBlockers) shut(*b);
   rebuildCrowd(std::max(kInitialCrowd, static_cast<int>(mAgents.size()) * 2));
   for (NavAgent* a : mAgents) {
     if (a->mHasDestination) {
@@ -66,6 +72,7 @@ void NavWorld::clear() {
   mCrowd.reset();
   mMesh.reset();
   mDebugEdges.clear();
+  for (NavMeshBlocker* b : mBlockers) b->mPolygons.clear();
 }
 
 NavPath NavWorld::calculatePath(const Vec3& from, const Vec3& to, const Vec3& extents) const {
@@ -107,6 +114,36 @@ void NavWorld::detach(NavAgent& agent) {
   unplace(agent);
   mAgents.erase(std::remove(mAgents.begin(), mAgents.end(), &agent), mAgents.end());
   agent.mWorld = nullptr;
+}
+
+// Blockers ---------------------------------------------------------------------
+
+void NavWorld::attachBlocker(NavMeshBlocker& blocker) {
+  if (std::find(mBlockers.begin(), mBlockers.end(), &blocker) != mBlockers.end()) return;
+  mBlockers.push_back(&blocker);
+  blocker.mWorld = this;
+  if (mMesh) shut(blocker);
+}
+
+void NavWorld::detachBlocker(NavMeshBlocker& blocker) {
+  if (mMesh) mMesh->setPolygonsOpen(blocker.mPolygons, true);
+  blocker.mPolygons.clear();
+  mBlockers.erase(std::remove(mBlockers.begin(), mBlockers.end(), &blocker), mBlockers.end());
+  blocker.mWorld = nullptr;
+}
+
+void NavWorld::shut(NavMeshBlocker& blocker) {
+  if (!blocker.mHasBakedBox) {
+    blocker.mBakedBox = blocker.worldBox();
+    blocker.mHasBakedBox = true;
+  }
+  blocker.mPolygons = mMesh->blockablePolygons(blocker.mBakedBox);
+  if (blocker.mPolygons.empty())
+    warnf(
+        "nav: '{}' blocks nothing: the mesh kept no walkable surface in its box (baked without "
+        "it, or the box misses the floor)",
+        blocker.object().path());
+  mMesh->setPolygonsOpen(blocker.mPolygons, false);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 namespace engine::nav {
 
 class NavAgent;
+class NavMeshBlocker;
 
 class NavWorld : public SceneSystem {
  public:
@@ -51,6 +52,8 @@ class NavWorld : public SceneSystem {
 
   // The agents attached now (active and enabled).
   const std::vector<NavAgent*>& agents() const { return mAgents; }
+  // The blockers closing the way now.
+  const std::vector<NavMeshBlocker*>& blockers() const { return mBlockers; }
 
   void lateStep(float dt, float unscaledDt) override;
   void preRender() override;
@@ -59,6 +62,10 @@ class NavWorld : public SceneSystem {
 
  private:
   friend class NavAgent;
+  friend class NavMeshBlocker;
+  void attachBlocker(NavMeshBlocker& blocker);
+  void detachBlocker(NavMeshBlocker& blocker);
+  void shut(NavMeshBlocker& blocker);
   void attach(NavAgent& agent);
   void detach(NavAgent& agent);
   // Puts the agent on the mesh at `at` (its object follows); false when no mesh is near.
@@ -79,6 +86,7 @@ class NavWorld : public SceneSystem {
   std::unique_ptr<NavMesh> mMesh;
   std::unique_ptr<Crowd> mCrowd;
   std::vector<NavAgent*> mAgents;
+  std::vector<NavMeshBlocker*> mBlockers;
   std::vector<NavMesh::Edge> mDebugEdges;  // the mesh outline, made once per install
 };
 

@@ -16,6 +16,9 @@ namespace engine::nav {
 inline constexpr unsigned short kPolyFlagWalk = 0x01;
 // Detour area id of NavArea::Walkable polygons.
 inline constexpr unsigned char kAreaGround = 1;
+// Detour area id of the walkable surface inside a blocker's box: polygons of
+// their own, whose flags the blocker clears while it closes the way.
+inline constexpr unsigned char kAreaBlockable = 2;
 
 // Longest path (in polygons) and straight path (in corners) a query returns.
 inline constexpr int kMaxPathPolys = 4096;
