@@ -16,8 +16,8 @@
 #include <fmt/format.h>
 
 #include "engine/anim/anim.hpp"
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 
 using namespace engine;
 using namespace engine::anim;

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/app/runtime.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/sound_loader.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 
 using namespace engine;
 using namespace engine::audio;

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 
 using namespace engine;
 

@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
 #include "engine/core/random.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/nav/nav_cache.hpp"
 #include "engine/nav/nav_mesh.hpp"
+#include "engine/runtime/runtime.hpp"
 
 using namespace engine;
 using namespace engine::nav;

@@ -14,10 +14,10 @@
 #include <chrono>
 #include <random>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
 #include "engine/core/mesh_builder.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/runtime/runtime.hpp"
 
 using namespace engine;
 using namespace engine::physics;

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_reader.hpp"

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "tests/engine/store/kill_trial.hpp"

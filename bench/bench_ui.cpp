@@ -3,9 +3,9 @@
 // pass alone, and filling the 2D draw list for that canvas.
 #include <benchmark/benchmark.h>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
 #include "engine/render/draw2d.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"

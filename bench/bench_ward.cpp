@@ -11,13 +11,13 @@
 #include <string>
 
 #include "bench/bench_support.hpp"
-#include "engine/app/runtime.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/mesh.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/render/null_renderer.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "game/services.hpp"
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/app_control.hpp"
 #include "engine/services/config.hpp"

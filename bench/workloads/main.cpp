@@ -19,7 +19,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
 #include "engine/core/mesh_builder.hpp"
 #include "engine/nav/nav.hpp"
@@ -27,6 +26,7 @@
 #include "engine/physics/physics_settings.hpp"
 #include "engine/physics/queries.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_reader.hpp"

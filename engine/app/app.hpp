@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/app/options.hpp"
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/app/options.hpp"
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine {
 

@@ -26,7 +26,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/app/app.hpp"
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 union SDL_Event;
 struct SDL_Window;

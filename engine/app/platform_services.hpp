@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/app/options.hpp"
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine {
 

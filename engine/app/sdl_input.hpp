@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine {
 

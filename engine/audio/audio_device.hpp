@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/app/runtime.hpp"
 #include "engine/audio/captions.hpp"
 #include "engine/audio/voice.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine::audio {
 

@@ -1,5 +1,5 @@
 // Behaviour: a component with game logic. Every callback is optional; the
-// frame calls them in the order the architecture map gives (see app/runtime.hpp):
+// frame calls them in the order the architecture map gives (see runtime/runtime.hpp):
 //
 //   awake()          once, when the object is first active in a loaded scene,
 //                    before any start() of that scene
@@ -15,7 +15,7 @@
 //
 // Callbacks are public virtuals: override them public in the derived class.
 // Routines and scheduled calls of a behaviour live as long as its object is
-// active (routines) or alive (scheduled calls); see time/routine.hpp.
+// active (routines) or alive (scheduled calls); see routine.hpp.
 #pragma once
 
 #include <string>
@@ -24,7 +24,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
-#include "engine/time/routine.hpp"
+#include "engine/core/routine.hpp"
 
 namespace engine::physics {
 class Collider;
@@ -57,7 +57,7 @@ class Behaviour : public Component {
   // Time --------------------------------------------------------------------
   Clock& time() const;
 
-  // Routines (time/routine.hpp) ----------------------------------------------
+  // Routines (routine.hpp) ---------------------------------------------------
   // Runs the routine at once up to its first wait. Refused (invalid id, with a
   // log line) when the object is inactive: the routine would never run.
   RoutineId startRoutine(Routine routine);

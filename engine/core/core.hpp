@@ -3,11 +3,11 @@
 #pragma once
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/time/clock.hpp"
-#include "engine/time/routine.hpp"

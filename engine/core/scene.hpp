@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/core/scheduler.hpp"
 #include "engine/core/services.hpp"
-#include "engine/time/clock.hpp"
-#include "engine/time/scheduler.hpp"
 
 namespace engine {
 

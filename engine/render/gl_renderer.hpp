@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/runtime.hpp"
 #include "engine/render/render_service.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine::render {
 

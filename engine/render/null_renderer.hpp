@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "engine/app/runtime.hpp"
 #include "engine/render/frame_prep.hpp"
 #include "engine/render/render_service.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine::render {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/project.hpp"
 #include "engine/scene/scene_desc.hpp"
 

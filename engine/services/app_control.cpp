@@ -1,7 +1,7 @@
 #include "engine/services/app_control.hpp"
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine::services {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace engine::services {
 

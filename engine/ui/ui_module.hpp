@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/router.hpp"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace testsupport {
 

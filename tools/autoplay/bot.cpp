@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/nav/nav_world.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/input.hpp"

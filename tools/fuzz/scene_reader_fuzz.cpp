@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_reader.hpp"
 

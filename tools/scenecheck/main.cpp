@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/app/engine_setup.hpp"
-#include "engine/app/runtime.hpp"
 #include "engine/core/log.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_reader.hpp"

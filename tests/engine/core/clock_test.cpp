@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/time/clock.hpp"
+#include "engine/core/clock.hpp"
 
 using engine::Clock;
 

@@ -1,4 +1,4 @@
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 
 namespace physicstest {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/services/app_control.hpp"
 #include "engine/services/local_clock.hpp"
 #include "engine/services/main_thread.hpp"

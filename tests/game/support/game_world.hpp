@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/runtime.hpp"
 #include "engine/core/core.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "tests/support/test_world.hpp"
 

@@ -1,12 +1,12 @@
-#include "engine/time/scheduler.hpp"
+#include "engine/core/scheduler.hpp"
 
 #include <algorithm>
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/time/clock.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/app/runtime.hpp"
+#include "engine/runtime/runtime.hpp"
 
 #include <algorithm>
 
