@@ -1,0 +1,106 @@
+# Each module may include only its own headers and those of the modules it
+# declares (MODULES in grinhouse_module). Reads the module map the configure
+# step writes (MAP) and the sources under ROOT; fails on any include of a
+# project module that is not declared, on a declaration of a higher layer or
+# a cycle among them, and on a source file under engine/ or game/ that
+# belongs to no module.
+#   cmake -DROOT=<source tree> -DMAP=<module map> -P check_layering.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${MAP})
+
+# The module that owns a project path: the one with the longest folder prefix.
+function(owner_of path out)
+  set(best "")
+  set(best_len 0)
+  foreach(m ${GH_MODULES})
+    string(LENGTH "${GH_DIR_${m}}/" len)
+    string(SUBSTRING "${path}" 0 ${len} head)
+    if(head STREQUAL "${GH_DIR_${m}}/" AND len GREATER best_len)
+      set(best ${m})
+      set(best_len ${len})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+foreach(m ${GH_MODULES})
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${GH_DIR_${m}}/*.hpp ${ROOT}/${GH_DIR_${m}}/*.cpp)
+  foreach(f ${files})
+    owner_of(${f} home)
+    if(NOT home STREQUAL m)
+      continue()  # a nested module's file
+    endif()
+    file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" inc "${line}")
+      owner_of(${inc} used)
+      if(used STREQUAL "" OR used STREQUAL m OR used IN_LIST GH_USES_${m})
+        continue()
+      endif()
+      message(SEND_ERROR "${f} (${m}) includes ${inc} of ${used}, which ${m} does not declare")
+      math(EXPR failures "${failures} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
+# Every engine and game source belongs to a module, so none escapes the check.
+foreach(top engine game)
+  file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.cpp)
+  foreach(f ${files})
+    owner_of(${f} home)
+    if(home STREQUAL "")
+      message(SEND_ERROR "${f} belongs to no module (a folder without grinhouse_module)")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# The top folders are layers too: the engine, then the game, then the
+# developer tools, then the program. A module declares none above its own.
+set(layers engine game tools app)
+function(layer_of m out)
+  string(REGEX REPLACE "/.*" "" top "${GH_DIR_${m}}")
+  list(FIND layers "${top}" rank)
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+foreach(m ${GH_MODULES})
+  layer_of(${m} mine)
+  foreach(d ${GH_USES_${m}})
+    layer_of(${d} theirs)
+    if(theirs GREATER mine)
+      message(SEND_ERROR "${m} (${GH_DIR_${m}}) declares ${d} (${GH_DIR_${d}}), a higher layer")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# The declarations form layers: peel off modules whose declared modules are
+# all gone; whatever cannot be peeled off reaches itself.
+set(left ${GH_MODULES})
+while(left)
+  set(peeled "")
+  foreach(m ${left})
+    set(ready ON)
+    foreach(d ${GH_USES_${m}})
+      if(d IN_LIST left AND NOT d STREQUAL m)
+        set(ready OFF)
+      endif()
+    endforeach()
+    if(ready)
+      list(APPEND peeled ${m})
+    endif()
+  endforeach()
+  if(NOT peeled)
+    list(JOIN left ", " names)
+    message(SEND_ERROR "module cycle: ${names} declare each other")
+    math(EXPR failures "${failures} + 1")
+    break()
+  endif()
+  list(REMOVE_ITEM left ${peeled})
+endwhile()
+
+list(LENGTH GH_MODULES count)
+if(failures EQUAL 0)
+  message(STATUS "layering: ${count} modules, every include declared")
+endif()
