@@ -8,6 +8,7 @@
 #include "engine/services/reachability.hpp"
 #include "engine/services/url_opener.hpp"
 #include "engine/store/settings_store.hpp"
+#include "engine/ui/text.hpp"
 
 namespace game {
 
@@ -54,6 +55,10 @@ void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 bool isActive(const engine::Ref<engine::SceneObject>& object) {
   engine::SceneObject* o = object.get();
   return o && o->activeSelf();
+}
+
+void setText(const engine::Ref<engine::ui::Text>& text, std::string value) {
+  if (engine::ui::Text* t = text.get()) t->text = std::move(value);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // that is missing is a start-up error (the program and the tests provide all).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.hpp"
@@ -14,6 +15,9 @@ class SettingsStore;
 }
 namespace engine::services {
 class Config;
+}
+namespace engine::ui {
+class Text;
 }
 
 namespace game {
@@ -33,5 +37,6 @@ void quitApplication(engine::Context& ctx);
 // on it when set and otherwise do nothing.
 void setActive(const engine::Ref<engine::SceneObject>& object, bool active);
 bool isActive(const engine::Ref<engine::SceneObject>& object);
+void setText(const engine::Ref<engine::ui::Text>& text, std::string value);
 
 }  // namespace game

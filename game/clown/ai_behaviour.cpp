@@ -3,7 +3,9 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_world.hpp"
 #include "engine/ui/image.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
 #include "game/services.hpp"
 
@@ -39,8 +41,10 @@ void aiBehaviour::onSecondChance() {
   setActive(light, false);
   if (animator) animator->setBool("yell", false);
   state = standingIdle;
-  if (progress::read(ctx(), progress::kLevelNo) == 3) {
-    if (SceneObject* w = waypoint(7)) transform().setPosition(w->transform().position());
+  const int stay =
+      objectiveRules(progress::read(ctx(), progress::kLevelNo)).clownSecondChanceWaypoint;
+  if (stay >= 0) {
+    if (SceneObject* w = waypoint(stay)) placeClown(object(), w->transform().position());
     return;
   }
   SceneObject* a = waypoint(mIndexMin);
@@ -49,7 +53,7 @@ void aiBehaviour::onSecondChance() {
     Vec3 here = transform().position();
     float da = glm::distance(here, a->transform().position());
     float db = glm::distance(here, b->transform().position());
-    transform().setPosition((da > db ? a : b)->transform().position());
+    placeClown(object(), (da > db ? a : b)->transform().position());
   }
   if (!backToPatrol) {
     backToPatrol = true;
@@ -58,6 +62,14 @@ void aiBehaviour::onSecondChance() {
   if (Nav) Nav->setEnabled(true);
   mIndex = mIndexMin;
   if (a && Nav) Nav->setDestination(a->transform().position());
+}
+
+void placeClown(SceneObject& clown, const Vec3& position) {
+  auto* agent = clown.getComponent<nav::NavAgent>();
+  auto* world = clown.scene().findSystem<nav::NavWorld>();
+  if (agent && agent->isActiveAndEnabled() && world && world->hasMesh() && agent->warp(position))
+    return;
+  clown.transform().setPosition(position);
 }
 
 void aiBehaviour::bind(ClassBuilder<aiBehaviour>& b) {

@@ -84,4 +84,9 @@ class aiBehaviour : public engine::Behaviour {
   int mIndexMin = 0, mIndexMax = 1;
 };
 
+// Puts the clown at `position` at once: with its agent working, onto the
+// navigation mesh there (NavAgent::warp, the destination kept); else just
+// there (a disabled agent snaps to the mesh when enabled again).
+void placeClown(engine::SceneObject& clown, const engine::Vec3& position);
+
 }  // namespace game

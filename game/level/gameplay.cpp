@@ -1,7 +1,6 @@
 #include "game/level/gameplay.hpp"
 
 #include "engine/audio/audio_source.hpp"
-#include "engine/nav/nav_agent.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -10,6 +9,7 @@
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/clown/ai_behaviour.hpp"
 #include "game/guidance/foot_step_target.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
 #include "game/player/fixed_touch_field.hpp"
 #include "game/player/player_controller.hpp"
@@ -20,9 +20,6 @@ namespace game {
 using namespace engine;
 
 namespace {
-void setText(const Ref<ui::Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
 void tag(const Ref<SceneObject>& o, const char* t) {
   if (SceneObject* obj = o.get()) obj->setTag(t);
 }
@@ -36,37 +33,27 @@ void gameplay::onSceneLoaded() { setUp(); }
 void gameplay::setUp() {
   Context& c = ctx();
   int32_t stored = progress::read(c, progress::kLevelNo);
-  // After the tenth objective the store holds 10: a replay plays the tenth
-  // again. Anything outside 0..10 is not a number this game wrote.
-  if (stored == progress::kObjectiveCount) {
-    level = progress::kObjectiveCount - 1;
-  } else if (stored < 0 || stored > progress::kObjectiveCount) {
+  level = objectiveToPlay(stored);
+  if (level != stored && stored != kObjectiveCount)
     logf("Stored objective number {} is out of range; playing objective 1", stored);
-    level = 0;
-  } else {
-    level = stored;
-  }
   level1 = level + 1;
   for (auto& t : objectiveNo) setText(t, std::to_string(level1));
   if (level < static_cast<int>(initialObjectives.size())) {
     setText(objectivesText, initialObjectives[static_cast<size_t>(level)]);
   }
 
-  if (level == 5 || level == 6 || level == 7) tag(car, "interactable");
-  if (level == 3) tag(doorGlass, "interactable");
-  if (level >= 5) {
-    tag(carDoor, "interactable");
-    if (level == 7) {
-      tag(spareWheel, "interactable");
-      if (SceneObject* w = spareWheel.get()) mark(*w);
-    }
-    if (level >= 8) {
-      setActive(spareWheel, false);
-      if (level == 9) {
-        tag(pliers, "interactable");
-        if (SceneObject* p = pliers.get()) mark(*p);
-      }
-    }
+  const ObjectiveRules& rules = objectiveRules(level);
+  if (rules.carUsable) tag(car, "interactable");
+  if (rules.doorGlassUsable) tag(doorGlass, "interactable");
+  if (rules.carDoorUsable) tag(carDoor, "interactable");
+  if (rules.spareWheelUsable) {
+    tag(spareWheel, "interactable");
+    if (SceneObject* w = spareWheel.get()) mark(*w);
+  }
+  if (rules.spareWheelFitted) setActive(spareWheel, false);
+  if (rules.pliersUsable) {
+    tag(pliers, "interactable");
+    if (SceneObject* p = pliers.get()) mark(*p);
   }
 
   if (SceneObject* p = player.get()) {
@@ -78,14 +65,11 @@ void gameplay::setUp() {
     }
   }
   if (SceneObject* k = clown.get()) {
-    auto* agent = k->getComponent<nav::NavAgent>();
-    if (agent) agent->setEnabled(false);
     if (level < static_cast<int>(clownPositions.size())) {
-      k->transform().setPosition(clownPositions[static_cast<size_t>(level)].position);
+      placeClown(*k, clownPositions[static_cast<size_t>(level)].position);
     } else {
       warnf("{}: clownPositions has no entry {}", object().path(), level);
     }
-    if (agent) agent->setEnabled(true);
     if (auto* ai = k->getComponent<aiBehaviour>()) ai->state = aiBehaviour::standingIdle;
   }
   if (level < static_cast<int>(objectives.size())) {
@@ -118,10 +102,7 @@ void gameplay::onApplicationFocus(bool focused) {
   if (c* player = find<c>()) player->resetControls();
 }
 
-void gameplay::showBalances() {
-  for (auto& t : gems) setText(t, std::to_string(progress::read(ctx(), progress::kGems)));
-  for (auto& t : diamnonds) setText(t, std::to_string(progress::read(ctx(), progress::kDiamonds)));
-}
+void gameplay::showBalances() { progress::showBalances(ctx(), gems, diamnonds); }
 
 void gameplay::play(const AssetRef<audio::AudioClip>& clip) {
   if (sounds && clip) sounds->playOneShot(clip);
@@ -144,7 +125,7 @@ void gameplay::startGame() {
   time().setTimeScale(1);
   if (first) return;
   first = true;
-  if (level != 0 && level != 3) invoke("begin", 2.0);
+  if (objectiveRules(level).clownPatrols) invoke("begin", 2.0);
 }
 
 void gameplay::begin() {
@@ -209,7 +190,7 @@ void gameplay::Restart() {
   pickTip();
   setActive(loadingPanel, true);
   play(hint);
-  loadLevel(1);
+  loadLevel(kGameScene);
 }
 
 void gameplay::NextLevel() {
@@ -218,11 +199,11 @@ void gameplay::NextLevel() {
   if (music) music->play();
   play(hint);
   // After the tenth objective the next play starts the chain again, as Next does.
-  if (progress::read(ctx(), progress::kLevelNo) > 9) {
+  if (progress::read(ctx(), progress::kLevelNo) >= kObjectiveCount) {
     log("Level 10 is running");
     progress::write(ctx(), progress::kLevelNo, 0);
   }
-  loadLevel(1);
+  loadLevel(kGameScene);
   time().setTimeScale(1);
 }
 
@@ -231,18 +212,18 @@ void gameplay::Menubutton() {
   setActive(loadingPanel, true);
   if (music) music->play();
   play(hint);
-  loadLevel(0);
+  loadLevel(kMenuScene);
   hideRectBanner();
   time().setTimeScale(1);
 }
 
 void gameplay::Next() {
   setActive(loadingPanel, true);
-  if (progress::read(ctx(), progress::kLevelNo) > 9) {
+  if (progress::read(ctx(), progress::kLevelNo) >= kObjectiveCount) {
     log("Level 10 is running");
     progress::write(ctx(), progress::kLevelNo, 0);
   }
-  loadLevel(1);
+  loadLevel(kGameScene);
 }
 
 void gameplay::RateUs() { openLink(ctx(), "links.store_page"); }

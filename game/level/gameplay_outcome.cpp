@@ -7,6 +7,7 @@
 #include "engine/ui/text.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
 #include "game/player/player_controller.hpp"
 #include "game/services.hpp"
@@ -14,12 +15,6 @@
 namespace game {
 
 using namespace engine;
-
-namespace {
-void setText(const Ref<ui::Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
-}  // namespace
 
 // The diamonds stored now minus those the first diamond text showed when it
 // was last written: the clown's give-up bonuses of this play.
@@ -45,7 +40,7 @@ void gameplay::cleared() {
   int32_t old = progress::read(c, progress::kLevelNo);
   progress::write(c, progress::kLevelNo,
                   progress::saturatingAdd(progress::read(c, progress::kLevelNo), 1));
-  if (old > 8 && moreSoon) moreSoon->object().setActive(true);
+  if (old >= kObjectiveCount - 1 && moreSoon) moreSoon->object().setActive(true);
   int64_t clearReward = int64_t{RewardLevel} * level1;
   progress::add(c, progress::kGems, clearReward);
   int earned = diamondsEarnedInPlay();
@@ -145,7 +140,7 @@ void gameplay::secondChanceDiamonds() {
   }
   play(success);
   progress::add(ctxRef, progress::kDiamonds, -100);
-  for (auto& t : diamnonds) setText(t, std::to_string(progress::read(ctxRef, progress::kDiamonds)));
+  progress::showBalance(ctxRef, progress::kDiamonds, diamnonds);
   if (SceneObject* p = player.get())
     if (auto* controller = p->getComponent<c>()) controller->secondChance();
   hideHint();

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/store/settings_store.hpp"
+#include "engine/ui/text.hpp"
 #include "game/services.hpp"
 
 namespace game::progress {
@@ -32,6 +33,16 @@ int32_t add(engine::Context& ctx, std::string_view key, int64_t amount) {
   int32_t value = saturatingAdd(read(ctx, key), amount);
   write(ctx, key, value);
   return value;
+}
+
+void showBalance(engine::Context& ctx, std::string_view key, const Texts& texts) {
+  const std::string value = std::to_string(read(ctx, key));
+  for (auto& t : texts) setText(t, value);
+}
+
+void showBalances(engine::Context& ctx, const Texts& gems, const Texts& diamonds) {
+  showBalance(ctx, kGems, gems);
+  showBalance(ctx, kDiamonds, diamonds);
 }
 
 }  // namespace game::progress

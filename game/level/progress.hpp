@@ -5,8 +5,14 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/scene.hpp"
+#include "game/level/objective_table.hpp"
+
+namespace engine::ui {
+class Text;
+}
 
 namespace game::progress {
 
@@ -32,7 +38,7 @@ inline constexpr std::string_view kTempCandle = "tempCandle";
 inline constexpr std::string_view kTempTorch = "tempTorch";
 inline constexpr std::string_view kTempLantern = "tempLantern";
 
-inline constexpr int kObjectiveCount = 10;
+using game::kObjectiveCount;  // kLevelNo runs 0..kObjectiveCount
 
 int32_t read(engine::Context& ctx, std::string_view key);
 void write(engine::Context& ctx, std::string_view key, int32_t value);
@@ -45,5 +51,11 @@ void initialise(engine::Context& ctx);
 int32_t saturatingAdd(int32_t a, int64_t b);
 // Reads the balance under `key`, adds `amount` (saturating) and writes it back.
 int32_t add(engine::Context& ctx, std::string_view key, int64_t amount);
+
+using Texts = std::vector<engine::Ref<engine::ui::Text>>;
+// Writes the balance under `key` into each text that is set.
+void showBalance(engine::Context& ctx, std::string_view key, const Texts& texts);
+// The gems and the diamonds, each into its own texts.
+void showBalances(engine::Context& ctx, const Texts& gems, const Texts& diamonds);
 
 }  // namespace game::progress

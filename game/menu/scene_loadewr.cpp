@@ -8,6 +8,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
 #include "game/services.hpp"
 
@@ -34,10 +35,6 @@ template <class T>
 T* at(const std::vector<Ref<T>>& list, int i) {
   return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
 }
-
-void setText(const Ref<ui::Text>& t, std::string s) {
-  if (t) t->text = std::move(s);
-}
 }  // namespace
 
 void SceneLoadewr::awake() {
@@ -59,7 +56,7 @@ void SceneLoadewr::start() {
   mLevel = progress::read(c, keys::kLevelNo);
   mLevel1 = mLevel + 1;
   showBalances();
-  if (mLevel > 9) {
+  if (mLevel >= kObjectiveCount) {
     setText(levelsCompleted, "Objectives completed");
     setActive(comingSoon, true);
   } else {
@@ -70,10 +67,7 @@ void SceneLoadewr::start() {
   if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowBanner();
 }
 
-void SceneLoadewr::showBalances() {
-  for (auto& t : gemsText) setText(t, std::to_string(progress::read(ctx(), keys::kGems)));
-  for (auto& t : diamondsText) setText(t, std::to_string(progress::read(ctx(), keys::kDiamonds)));
-}
+void SceneLoadewr::showBalances() { progress::showBalances(ctx(), gemsText, diamondsText); }
 
 void SceneLoadewr::ownedItemDisplay(int i, bool enableComponent) {
   if (SceneObject* b = at(lightsButtons, i)) {
@@ -159,7 +153,7 @@ void SceneLoadewr::buyItemsGems(int item) {
   }
   progress::write(ctx(), keys::kGems,
                   progress::saturatingAdd(progress::read(ctx(), keys::kGems), -int64_t{price}));
-  for (auto& t : gemsText) setText(t, std::to_string(progress::read(ctx(), keys::kGems)));
+  progress::showBalance(ctx(), keys::kGems, gemsText);
   designEvent(ctx(), kPurchaseEvents[static_cast<size_t>(item)]);
   progress::write(ctx(), kOwnedKeys[static_cast<size_t>(item)], 1);
   ownedItemDisplay(item, true);
@@ -195,8 +189,7 @@ void SceneLoadewr::reward() {
   if (mRewardType == 0 || mRewardType == 1) {
     std::string_view key = mRewardType == 0 ? keys::kGems : keys::kDiamonds;
     progress::add(c, key, 50);
-    for (auto& t : mRewardType == 0 ? gemsText : diamondsText)
-      setText(t, std::to_string(progress::read(c, key)));
+    progress::showBalance(c, key, mRewardType == 0 ? gemsText : diamondsText);
     designEvent(c, mRewardType == 0 ? "Reward Ad Gems" : "Reward Ad Diamonds");
   } else if (mRewardType >= 2 && mRewardType <= 5) {
     int light = mRewardType - 2;

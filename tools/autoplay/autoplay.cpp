@@ -9,6 +9,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
 #include "tools/autoplay/bot.hpp"
@@ -19,8 +20,6 @@ namespace tools {
 using namespace engine;
 
 namespace {
-
-constexpr int kGameScene = 1;
 
 struct Pose {
   Vec3 position{0};
@@ -81,7 +80,7 @@ GameHooks withDeveloperTools(GameHooks game) {
     // The map and a pose are of the game scene: go straight there.
     const bool wantsLevel = (!opts.map.empty() || state->pose) && !opts.autoplay;
     if (wantsLevel && opts.scene < 0 && opts.sceneFile.empty()) {
-      auto load = rt.services().get<scene::SceneManager>()->loadScene(kGameScene);
+      auto load = rt.services().get<scene::SceneManager>()->loadScene(game::kGameScene);
       if (load->status() != scene::LoadStatus::Ready) return 1;
     }
     return 0;

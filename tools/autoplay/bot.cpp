@@ -1,6 +1,7 @@
 #include "tools/autoplay/bot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -71,9 +72,9 @@ Bot::Bot(Config config) : mConfig(config) {}
 
 // What a player does, in order; targets are the level's object names (the
 // objective groups hold the items).
-const std::vector<std::vector<Bot::Step>>& Bot::roads() {
+const std::array<Bot::Road, game::kObjectiveCount>& Bot::roads() {
   using K = Step::Kind;
-  static const std::vector<std::vector<Step>> table = {
+  static const auto table = std::to_array<Road>({
       {{K::Pick, "crowbar"}, {K::Use, "lockedDoor"}, {K::Reach, "HallExit"}},
       {{K::Pick, "rock"}, {K::Use, "glass"}, {K::Hide, "Cupboard_Window"}},
       {{K::Pick, "key"}, {K::Use, "lockedDoor1"}, {K::Reach, "doorGlass"}},
@@ -84,7 +85,9 @@ const std::vector<std::vector<Bot::Step>>& Bot::roads() {
       {{K::Pick, "Wheel_FR"}, {K::Use, "body_exterior7"}},
       {{K::Use, "Door_L1"}, {K::Use, "MainGateLeft"}},
       {{K::Pick, "pliers"}, {K::Use, "chainLock"}, {K::Use, "MainGateLeft"}},
-  };
+  });
+  static_assert(std::tuple_size_v<decltype(table)> == game::kObjectiveCount,
+                "one road per objective");
   return table;
 }
 

@@ -13,10 +13,12 @@
 // Threading: main thread, after each frame (its inputs land in the next one).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "game/level/objective_table.hpp"
 
 namespace engine {
 class Runtime;
@@ -67,7 +69,8 @@ class Bot {
     const char* target;  // an object's name or path
   };
   // Each objective's road, by objective number.
-  static const std::vector<std::vector<Step>>& roads();
+  using Road = std::vector<Step>;
+  static const std::array<Road, game::kObjectiveCount>& roads();
   struct Goal {
     engine::Vec3 point{0};                // where to stand
     engine::SceneObject* look = nullptr;  // what to face there (may be none)
@@ -99,7 +102,7 @@ class Bot {
   bool mPlaying = false;
   double mLevelTime = 0;
   int mObjective = -1;
-  const std::vector<Step>* mRoad = nullptr;
+  const Road* mRoad = nullptr;
   size_t mStep = 0;
   bool mTouring = false;
   size_t mTourIndex = 0;
