@@ -133,10 +133,13 @@ std::unique_ptr<SceneObject> Scene::releaseRoot(SceneObject& root) {
 void Scene::enableComponent(Component& c) {
   c.mLive = true;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    list(*b);
+    // The lists of the scene the object is in now: its awake may have kept
+    // it across loads (moved it to the persistent scene).
+    Scene& home = c.scene();
+    home.list(*b);
     if (!b->mStarted && !b->mStartQueued) {
       b->mStartQueued = true;
-      mStartQueue.push_back(b);
+      home.mStartQueue.push_back(b);
     }
   }
   c.onEnable();
@@ -144,7 +147,7 @@ void Scene::enableComponent(Component& c) {
 
 void Scene::disableComponent(Component& c) {
   c.mLive = false;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) unlist(*b);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) c.scene().unlist(*b);
   c.onDisable();
 }
 

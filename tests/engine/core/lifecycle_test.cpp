@@ -174,3 +174,25 @@ TEST(Lifecycle, KeptObjectsSurviveASceneSwapWithTheirBehaviours) {
   EXPECT_THAT(j.lines, ElementsAre("Ads.update", "Ads.lateUpdate"));
   EXPECT_EQ(t.scene().name(), "next");
 }
+
+TEST(Lifecycle, AnObjectThatKeepsItselfFromItsAwakeTicksInThePersistentScene) {
+  // The ad controller's way: it asks to be kept while the menu activates it.
+  Journal j;  // outlives the runtime, whose teardown still writes to it
+  auto t = std::make_unique<TestRuntime>();
+  auto next = std::make_unique<Scene>(t->ctx(), "menu", 0);
+  SceneObject& ads = next->createObject("Ads");
+  auto& r = ads.addComponent<Recorder>();
+  r.journal = &j;
+  r.label = "Ads";
+  r.onAwake = [&](Recorder& self) { t->rt.world().keepAcrossLoads(self.object()); };
+  t->rt.world().setActiveScene(std::move(next));
+  EXPECT_EQ(&ads.scene(), &t->rt.world().persistentScene());
+  t->rt.world().queueActiveScene(std::make_unique<Scene>(t->ctx(), "game", 1));
+  t->step();
+  j.clear();
+  t->step();
+  EXPECT_THAT(j.lines, ElementsAre("Ads.update", "Ads.lateUpdate"));
+  j.clear();
+  t.reset();  // the persistent scene's teardown finds it in its own lists
+  EXPECT_THAT(j.lines, ElementsAre("Ads.onDisable", "Ads.onDestroy"));
+}

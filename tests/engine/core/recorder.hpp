@@ -20,12 +20,16 @@ class Recorder : public engine::Behaviour {
   Journal* journal = nullptr;
   std::string label;
   std::function<void(Recorder&)> onUpdate;  // extra work in update()
+  std::function<void(Recorder&)> onAwake;   // extra work in awake()
   bool logFixed = false;                    // fixed steps fall on some frames only
 
   void note(const char* what) {
     if (journal) journal->add(label + "." + what);
   }
-  void awake() override { note("awake"); }
+  void awake() override {
+    note("awake");
+    if (onAwake) onAwake(*this);
+  }
   void onEnable() override { note("onEnable"); }
   void onDisable() override { note("onDisable"); }
   void start() override { note("start"); }
