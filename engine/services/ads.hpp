@@ -4,18 +4,22 @@
 // inspector. The controller owns the ad objects it gets (shared_ptr); the
 // service never keeps one alive.
 //
-// Implementations: NoAdService (never has an ad; the default),
-// ScriptedAdService (tests decide every load, show, close and reward), and
-// the game's own house-ad service.
+// Implementations: NoAdService (never has an ad), ScriptedAdService (tests
+// decide every load, show, close and reward) and the game's house ads
+// (engine/ads/house_ad_service.hpp), which the program installs.
 //
 // Threading: call everything on the main thread, except runOnMainThread()
-// and notifyAppState(), which any thread may call. Every callback and event
-// reaches the game on the main thread, between frames, through the
-// MainThreadExecutor — never inside the call that caused it, so a load
-// always answers later, even when it fails at once. A destroyed ad raises
-// no more events. Callbacks hold what they capture until they run: capture
-// Ref<T> handles (or owners that outlive the service), not raw pointers to
-// scene objects.
+// and notifyAppState(), which any thread may call. Callbacks and events come
+// as a network SDK's do: never inside the call that caused it (a load always
+// answers later, even when it fails at once), and on whatever thread the
+// provider answers on — the house ads answer on a thread of their own. The
+// receiver brings them onto the main thread (runOnMainThread) before it
+// touches the game. Set an ad's events before the load or show that raises
+// them, and do not change them afterwards: the provider's thread reads them.
+// A destroyed ad raises no more events (one already on its way may still
+// arrive: check which ad it came from). Callbacks hold what they capture
+// until they run: capture Ref<T> handles (or owners that outlive the
+// service), not raw pointers to scene objects.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +50,11 @@ std::string_view toString(AppState state);  // "Foreground", "Background"
 
 enum class ScreenOrientation { Portrait, LandscapeLeft, LandscapeRight };
 
-// Every request carries the game's keyword (the settings' ads.keyword).
+// Every request carries the game's keyword (the settings' ads.keyword) and
+// the player's answer to the consent question.
 struct AdRequest {
   std::vector<std::string> keywords;
+  bool personalised = false;  // only when the player said yes
 };
 
 struct AdError {
@@ -169,6 +175,8 @@ class AdService {
 
   // Runs `action` on the main thread at the start of the next frame. Any thread.
   void runOnMainThread(std::function<void()> action);
+  // The executor behind runOnMainThread, for callbacks that may outlive this service.
+  std::shared_ptr<MainThreadExecutor> mainThreadExecutor() const { return mExecutor; }
 
   // App state: the platform reports a change (any thread); every subscriber
   // hears of it on the main thread at the next frame.
@@ -179,7 +187,6 @@ class AdService {
 
  protected:
   MainThreadExecutor& executor() { return *mExecutor; }
-  std::shared_ptr<MainThreadExecutor> sharedExecutor() const { return mExecutor; }
 
  private:
   std::shared_ptr<MainThreadExecutor> mExecutor;

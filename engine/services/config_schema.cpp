@@ -19,6 +19,8 @@ constexpr std::array kSchema{
     ConfigKeySpec{"ads.banner_position", T::String},
     ConfigKeySpec{"ads.rec_banner_position", T::String},
     ConfigKeySpec{"ads.keyword", T::String},
+    ConfigKeySpec{"ads.ask_consent", T::Bool},
+    ConfigKeySpec{"ads.hold_while_playing", T::Bool},
     // Ads: identifier sets.
     ConfigKeySpec{"ads.release.app_id", T::String},
     ConfigKeySpec{"ads.release.banner", T::String},

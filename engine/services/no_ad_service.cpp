@@ -52,7 +52,7 @@ void NoAdService::initialize(std::function<void(const InitStatus&)> onComplete) 
 
 std::shared_ptr<Banner> NoAdService::createBanner(std::string, BannerSize size,
                                                   AdPosition position) {
-  return std::make_shared<EmptyBanner>(sharedExecutor(), size, position);
+  return std::make_shared<EmptyBanner>(mainThreadExecutor(), size, position);
 }
 
 void NoAdService::loadInterstitial(std::string, const AdRequest&,

@@ -3,7 +3,8 @@
 // later with "no fill", shows do nothing, no reward ever comes, and the
 // inspector reports that there is none. The game runs unchanged on it —
 // the path of a player who is offline. It is what the runtime provides until
-// the game installs its own house-ad service.
+// the game installs its house ads, and what a player gets who turns ads off
+// in the settings file (ads.enabled = false). It answers on the main thread.
 //
 // Threading: as AdService.
 #pragma once

@@ -1,8 +1,11 @@
 #include "engine/services/scripted_ad_service.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
+
+#include "engine/services/provider_thread.hpp"
 
 namespace engine::services {
 
@@ -26,11 +29,21 @@ struct ScriptedAdService::State {
   std::optional<AdError> inspector;
   std::map<BannerSize, std::weak_ptr<ScriptedBanner>> banners;
   std::map<AdFormat, std::weak_ptr<ScriptedFullScreen>> screen;
+  // Set while answers come off the main thread (the service owns the thread).
+  ProviderThread* thread = nullptr;
 
   void record(Call c) { calls.push_back(std::move(c)); }
+  // Answers and events go out as the test chose: through the executor, or
+  // from the provider's own thread.
+  void deliver(std::function<void()> fn) {
+    if (thread)
+      thread->post(std::move(fn));
+    else
+      exec->post(std::move(fn));
+  }
   void answerLater(AdFormat f, std::function<void(std::optional<AdError>)> answer) {
     if (autoFill[f])
-      exec->post([answer = std::move(answer)] { answer(std::nullopt); });
+      deliver([answer = std::move(answer)] { answer(std::nullopt); });
     else
       pending[f].push_back(std::move(answer));
   }
@@ -42,7 +55,7 @@ namespace {
 template <class Ad, class Fn>
 void raise(const std::shared_ptr<ScriptedAdService::State>& st, const std::shared_ptr<Ad>& ad,
            Fn fn) {
-  st->exec->post([weak = std::weak_ptr<Ad>(ad), fn = std::move(fn)] {
+  st->deliver([weak = std::weak_ptr<Ad>(ad), fn = std::move(fn)] {
     if (auto a = weak.lock(); a && !a->destroyed()) fn(*a);
   });
 }
@@ -97,7 +110,8 @@ class ScriptedBanner : public Banner, public std::enable_shared_from_this<Script
   std::shared_ptr<ScriptedAdService::State> mState;
   BannerSize mSize;
   AdPosition mPosition;
-  bool mVisible = false, mLoaded = false, mDestroyed = false;
+  bool mVisible = false;
+  std::atomic<bool> mLoaded = false, mDestroyed = false;  // read on the provider's thread
 };
 
 // What the three full-screen kinds share: loaded until shown, then used.
@@ -142,7 +156,8 @@ class ScriptedFullScreen : public std::enable_shared_from_this<ScriptedFullScree
   std::shared_ptr<ScriptedAdService::State> mState;
   AdFormat mFormat;
   FullScreenAd& mAd;
-  bool mShown = false, mDestroyed = false;
+  bool mShown = false;
+  std::atomic<bool> mDestroyed = false;  // read on the provider's thread
   std::function<void(const Reward&)> mOnReward;
 };
 
@@ -184,7 +199,25 @@ ScriptedAdService::ScriptedAdService(std::shared_ptr<MainThreadExecutor> executo
   mState->exec = std::move(executor);
 }
 
-ScriptedAdService::~ScriptedAdService() = default;
+ScriptedAdService::~ScriptedAdService() {
+  // Ads may outlive the service: from now on they answer through the executor.
+  mState->thread = nullptr;
+}
+
+void ScriptedAdService::answerOffMainThread(bool on) {
+  if (on == static_cast<bool>(mThread)) return;
+  if (on) {
+    mThread = std::make_unique<ProviderThread>("scripted-ads");
+    mState->thread = mThread.get();
+  } else {
+    mState->thread = nullptr;
+    mThread.reset();
+  }
+}
+
+void ScriptedAdService::waitForProvider() {
+  if (mThread) mThread->waitIdle();
+}
 
 void ScriptedAdService::initialize(std::function<void(const InitStatus&)> onComplete) {
   mState->record({Op::Initialize});
@@ -200,48 +233,51 @@ std::shared_ptr<Banner> ScriptedAdService::createBanner(std::string unitId, Bann
   return b;
 }
 
+namespace {
+// The answer meaning "neither an ad nor an error" (answerEmpty).
+constexpr int kEmptyAnswer = -1;
+
+// A full-screen load waits for the test's answer, then makes the ad.
+template <class Made, class Ad>
+void loadFullScreen(const std::shared_ptr<ScriptedAdService::State>& state,
+                    ScriptedAdService::Call call, AdLoadCallback<Ad> onLoaded) {
+  AdFormat f = call.format;
+  state->record(std::move(call));
+  state->answerLater(f, [weak = std::weak_ptr<ScriptedAdService::State>(state), f,
+                         cb = std::move(onLoaded)](std::optional<AdError> error) {
+    auto st = weak.lock();
+    if (!cb || !st) return;
+    if (error && error->code == kEmptyAnswer) return cb(nullptr, std::nullopt);
+    if (error) return cb(nullptr, error);
+    cb(std::make_shared<Made>(st, f), std::nullopt);
+  });
+}
+}  // namespace
+
 void ScriptedAdService::loadInterstitial(std::string unitId, const AdRequest& request,
                                          AdLoadCallback<InterstitialAd> onLoaded) {
-  mState->record({Op::Load, AdFormat::Interstitial, std::move(unitId), request.keywords});
-  mState->answerLater(
-      AdFormat::Interstitial, [weak = std::weak_ptr<State>(mState),
-                               cb = std::move(onLoaded)](std::optional<AdError> error) {
-        auto st = weak.lock();
-        if (!cb || !st) return;
-        if (error) return cb(nullptr, error);
-        cb(std::make_shared<ScriptedInterstitial>(st, AdFormat::Interstitial), std::nullopt);
-      });
+  loadFullScreen<ScriptedInterstitial>(
+      mState, {Op::Load, AdFormat::Interstitial, std::move(unitId), request.keywords},
+      std::move(onLoaded));
 }
 
 void ScriptedAdService::loadRewarded(std::string unitId, const AdRequest& request,
                                      AdLoadCallback<RewardedAd> onLoaded) {
-  mState->record({Op::Load, AdFormat::Rewarded, std::move(unitId), request.keywords});
-  mState->answerLater(AdFormat::Rewarded, [weak = std::weak_ptr<State>(mState),
-                                           cb = std::move(onLoaded)](std::optional<AdError> error) {
-    auto st = weak.lock();
-    if (!cb || !st) return;
-    if (error) return cb(nullptr, error);
-    cb(std::make_shared<ScriptedRewarded>(st, AdFormat::Rewarded), std::nullopt);
-  });
+  loadFullScreen<ScriptedRewarded>(
+      mState, {Op::Load, AdFormat::Rewarded, std::move(unitId), request.keywords},
+      std::move(onLoaded));
 }
 
 void ScriptedAdService::loadAppOpen(std::string unitId, ScreenOrientation orientation,
                                     const AdRequest& request, AdLoadCallback<AppOpenAd> onLoaded) {
   Call c{Op::Load, AdFormat::AppOpen, std::move(unitId), request.keywords};
   c.orientation = orientation;
-  mState->record(std::move(c));
-  mState->answerLater(AdFormat::AppOpen, [weak = std::weak_ptr<State>(mState),
-                                          cb = std::move(onLoaded)](std::optional<AdError> error) {
-    auto st = weak.lock();
-    if (!cb || !st) return;
-    if (error) return cb(nullptr, error);
-    cb(std::make_shared<ScriptedAppOpen>(st, AdFormat::AppOpen), std::nullopt);
-  });
+  loadFullScreen<ScriptedAppOpen>(mState, std::move(c), std::move(onLoaded));
 }
 
 void ScriptedAdService::openInspector(std::function<void(std::optional<AdError>)> onDone) {
   mState->record({Op::OpenInspector});
-  if (onDone) executor().post([cb = std::move(onDone), e = mState->inspector] { cb(e); });
+  if (onDone) mState->deliver([cb = std::move(onDone), e = mState->inspector] { cb(e); });
 }
 
 const std::vector<ScriptedAdService::Call>& ScriptedAdService::calls() const {
@@ -265,7 +301,7 @@ bool ScriptedAdService::initializationPending() const { return static_cast<bool>
 
 void ScriptedAdService::completeInitialization(InitStatus status) {
   if (!mState->init) return;
-  executor().post([cb = std::move(mState->init), status] { cb(status); });
+  mState->deliver([cb = std::move(mState->init), status] { cb(status); });
   mState->init = nullptr;
 }
 
@@ -277,7 +313,7 @@ size_t ScriptedAdService::pendingLoads(AdFormat format) const {
 bool ScriptedAdService::fill(AdFormat format) {
   auto& q = mState->pending[format];
   if (q.empty()) return false;
-  executor().post([answer = std::move(q.front())] { answer(std::nullopt); });
+  mState->deliver([answer = std::move(q.front())] { answer(std::nullopt); });
   q.pop_front();
   return true;
 }
@@ -285,7 +321,15 @@ bool ScriptedAdService::fill(AdFormat format) {
 bool ScriptedAdService::fail(AdFormat format, AdError error) {
   auto& q = mState->pending[format];
   if (q.empty()) return false;
-  executor().post([answer = std::move(q.front()), error] { answer(error); });
+  mState->deliver([answer = std::move(q.front()), error] { answer(error); });
+  q.pop_front();
+  return true;
+}
+
+bool ScriptedAdService::answerEmpty(AdFormat format) {
+  auto& q = mState->pending[format];
+  if (q.empty() || format == AdFormat::Banner || format == AdFormat::MediumRectangle) return false;
+  mState->deliver([answer = std::move(q.front())] { answer(AdError{kEmptyAnswer, ""}); });
   q.pop_front();
   return true;
 }
@@ -323,16 +367,6 @@ bool ScriptedAdService::grantReward(Reward reward) {
   return true;
 }
 
-bool ScriptedAdService::close(AdFormat format) {
-  auto ad = mState->screen[format].lock();
-  if (!ad || ad->destroyed()) return false;
-  mState->screen.erase(format);
-  raise(mState, ad, [](ScriptedFullScreen& a) {
-    if (a.ad().events.onClosed) a.ad().events.onClosed();
-  });
-  return true;
-}
-
 namespace {
 // The events table of the ad `format` names: the banner of that size, or
 // the full-screen ad on screen.
@@ -352,6 +386,27 @@ bool raiseOn(const std::shared_ptr<ScriptedAdService::State>& st, AdFormat forma
   return true;
 }
 }  // namespace
+
+bool ScriptedAdService::close(AdFormat format) {
+  if (format == AdFormat::Banner || format == AdFormat::MediumRectangle)
+    return raiseOn(mState, format, [](AdEvents& e) {
+      if (e.onClosed) e.onClosed();
+    });
+  auto ad = mState->screen[format].lock();
+  if (!ad || ad->destroyed()) return false;
+  mState->screen.erase(format);
+  raise(mState, ad, [](ScriptedFullScreen& a) {
+    if (a.ad().events.onClosed) a.ad().events.onClosed();
+  });
+  return true;
+}
+
+bool ScriptedAdService::openBanner(AdFormat format) {
+  if (format != AdFormat::Banner && format != AdFormat::MediumRectangle) return false;
+  return raiseOn(mState, format, [](AdEvents& e) {
+    if (e.onOpened) e.onOpened();
+  });
+}
 
 bool ScriptedAdService::impression(AdFormat format) {
   return raiseOn(mState, format, [](AdEvents& e) {

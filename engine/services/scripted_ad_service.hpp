@@ -2,8 +2,9 @@
 // (calls()); nothing happens on its own: the test answers each load (fill or
 // fail), shows the ad on screen, grants the reward, closes it, raises an
 // impression, a click or a paid event. Answers and events are queued on the
-// MainThreadExecutor like a real provider's, so they reach the game at the
-// next frame (or at executor->runPending()).
+// MainThreadExecutor, so they reach the game at the next frame (or at
+// executor->runPending()) — or, after answerOffMainThread(true), they come
+// from a thread of the service's own, as a network SDK's do.
 //
 //   auto exec = MainThreadExecutor::install(t.rt);
 //   auto ads = std::make_shared<ScriptedAdService>(exec);
@@ -12,14 +13,17 @@
 //   ... game shows it ...
 //   ads->grantReward({"gems", 50});     ads->close(AdFormat::Rewarded);   t.step();
 //
-// Threading: main thread (tests).
+// Threading: main thread (tests); answers as above.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "engine/services/ads.hpp"
 
 namespace engine::services {
+
+class ProviderThread;
 
 class ScriptedAdService : public AdService {
  public:
@@ -61,6 +65,8 @@ class ScriptedAdService : public AdService {
   bool fill(AdFormat format);
   // Answers it with `error` (a banner: onLoadFailed; full screen: the load callback).
   bool fail(AdFormat format, AdError error = {AdError::kNoFill, "no fill"});
+  // Answers a full-screen load with neither an ad nor an error.
+  bool answerEmpty(AdFormat format);
   // From now on loads of `format` fill by themselves (at the next frame).
   void setAutoFill(AdFormat format, bool on);
   // The provider says ads of `format` cannot be shown now (canShow() false).
@@ -68,14 +74,21 @@ class ScriptedAdService : public AdService {
   // The next show() of `format` fails with onFailedToShow(error).
   void failNextShow(AdFormat format, AdError error);
   void setInspectorResult(std::optional<AdError> error);
+  // From now on every answer and event is raised on the service's own thread.
+  void answerOffMainThread(bool on);
+  // Blocks until that thread has raised everything asked of it so far.
+  void waitForProvider();
 
   // ---- The ad on screen ----------------------------------------------------
   // A full-screen ad of `format` was shown and is not closed yet.
   bool onScreen(AdFormat format) const;
   // The rewarded ad on screen grants its reward; false when none is on screen.
   bool grantReward(Reward reward = {"reward", 1});
-  // The ad on screen closes (onClosed); false when none is on screen.
+  // The ad on screen closes (onClosed); false when none is on screen. For a
+  // banner: the content its click opened closes.
   bool close(AdFormat format);
+  // The newest banner of that format opens full-screen content (a click-through).
+  bool openBanner(AdFormat format);
   // Events of the ad on screen (full screen) or the newest banner of that size.
   bool impression(AdFormat format);
   bool click(AdFormat format);
@@ -89,6 +102,7 @@ class ScriptedAdService : public AdService {
 
  private:
   std::shared_ptr<State> mState;
+  std::unique_ptr<ProviderThread> mThread;
 };
 
 }  // namespace engine::services

@@ -1,8 +1,11 @@
+// GoogleAdMobControllerM: the single instance, start-up, the settings, the
+// hand-over to the main thread and the registration.
 #include "game/ads/google_admob_controller_m.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/services/config.hpp"
-#include "game/level/gameplay.hpp"
-#include "game/menu/scene_loadewr.hpp"
+#include "engine/services/main_thread.hpp"
+#include "engine/ui/text.hpp"
 #include "game/services.hpp"
 
 namespace game {
@@ -19,186 +22,183 @@ void GoogleAdMobControllerM::awake() {
     return;
   }
   Instance = Ref<GoogleAdMobControllerM>(*this);
+  mMainThread = std::this_thread::get_id();
   if (!object().parent()) ctx().world.keepAcrossLoads(object());
+  readSettings();
+}
+
+void GoogleAdMobControllerM::readSettings() {
+  const Config& cfg = config(ctx());
+  AdUnitIds release = adUnitIds(cfg, AdIdSet::Release);
+  AndroidIds = {release.appId, release.banner, release.interstitial, release.rewarded,
+                release.appOpen};
+  TestAds = cfg.getBool("ads.test_ads", true);
+  ShowBannerFromGameLaunching = cfg.getBool("ads.show_banner_from_game_launching", false);
+  IsAppOpenAd = cfg.getBool("ads.is_app_open_ad", true);
+  int64_t ram = cfg.getInt("ads.ram_range_to_restrict_ads", 1024);
+  if (ram < 0 || ram > INT32_MAX) {
+    warnf("ads.ram_range_to_restrict_ads = {} is not a memory size in MB: 1024 is used", ram);
+    ram = 1024;
+  }
+  RamRangeToRestrictAds = static_cast<int32_t>(ram);
+  auto position = [&](const char* key, AdPosition fallback) {
+    std::string text = cfg.getString(key, std::string(toString(fallback)));
+    std::optional<AdPosition> p = parseAdPosition(text);
+    if (!p)
+      warnf(
+          "{} = \"{}\" is not a screen position (top, bottom, top_left, top_right, "
+          "bottom_left, bottom_right, center): {} is used",
+          key, text, toString(fallback));
+    return p.value_or(fallback);
+  };
+  BannerAdPosition = position("ads.banner_position", AdPosition::Bottom);
+  RecBannerAdPosition = position("ads.rec_banner_position", AdPosition::BottomLeft);
 }
 
 void GoogleAdMobControllerM::start() {
   if (Instance.get() != this) return;
+  askConsentIfNeeded();
   AdService* ads = service();
   if (!ads) return;
   Ref<GoogleAdMobControllerM> self(*this);
-  ads->initialize([self](const InitStatus& status) {
+  auto post = mainThread();
+  ads->initialize([self, post](const InitStatus& status) {
+    post([self, status] {
+      if (self) self->HandleInitCompleteAction(status);
+    });
+  });
+  if (IsAppOpenAd)
+    mAppStateSubscription = ads->subscribeAppState([self, post](AppState state) {
+      post([self, state] {
+        if (self) self->OnAppStateChanged(state);
+      });
+    });
+}
+
+void GoogleAdMobControllerM::HandleInitCompleteAction(const InitStatus& status) {
+  if (TestAds) {
+    AdUnitIds test = adUnitIds(config(ctx()), AdIdSet::Test);
+    currentIds = {test.appId, test.banner, test.interstitial, test.rewarded, test.appOpen};
+  } else {
+    currentIds = AndroidIds;
+  }
+  mInitialised = true;
+  mProviderReady = status.ready;
+  PrintStatus("Ads initialised: " + status.provider + " (" + status.description + ")");
+  Ref<GoogleAdMobControllerM> self(*this);
+  service()->runOnMainThread([self] {
     if (!self) return;
-    self->mInitialised = true;
-    self->printLine("Ads initialised: " + status.provider + (status.ready ? "" : " (no ads)"));
-    self->loadInterstitial();
-    self->loadRewarded();
+    self->RequestBannerAd();
+    self->RequestRectBannerAd();
+    self->RequestAndLoadInterstitialAd();
+    self->RequestAndLoadRewardedAd();
+    if (self->IsAppOpenAd) self->RequestAndLoadAppOpenAd();
+    // What the screens asked for before the service was ready.
+    if (self->mWantBanner) self->ShowBanner();
+    if (self->mWantRect) self->ShowRectBanner();
   });
 }
 
+void GoogleAdMobControllerM::update() {
+  retryBanners();
+  showHeld();
+  if (mOnScreen[0] || mOnScreen[1] || mOnScreen[2]) holdLevelWhileAdShows();
+  if (mNoVideoUntil >= 0 && time().realTime() >= mNoVideoUntil) HideNoVideo();
+}
+
 void GoogleAdMobControllerM::onDestroy() {
-  for (auto* b : {&mBanner, &mRectBanner})
-    if (*b) (*b)->destroy();
-  if (mInterstitial) mInterstitial->destroy();
-  if (mRewarded) mRewarded->destroy();
-  if (Instance.get() == this) Instance.reset();
+  if (Instance.get() != this) return;
+  if (AdService* ads = service(); ads && mAppStateSubscription)
+    ads->unsubscribeAppState(mAppStateSubscription);
+  DestroyBannerAd();
+  if (recBannerView) recBannerView->destroy();
+  recBannerView.reset();
+  DestroyInterstitialAd();
+  DestroyAppOpenAd();
+  if (rewardedAd) rewardedAd->destroy();
+  rewardedAd.reset();
+  for (auto& ad : mOnScreen)
+    if (ad) ad->destroy();
+  releaseLevel();
+  Instance.reset();
 }
 
-AdService* GoogleAdMobControllerM::service() { return ctx().services.get<AdService>(); }
+AdService* GoogleAdMobControllerM::service() const { return ctx().services.get<AdService>(); }
 
-std::string GoogleAdMobControllerM::unitId(AdFormat format) {
-  const Config& cfg = config(ctx());
-  std::string set = cfg.getBool("ads.test_ads", true) ? "ads.test." : "ads.release.";
-  switch (format) {
-    case AdFormat::Banner:
-    case AdFormat::MediumRectangle: return cfg.getString(set + "banner", "banner");
-    case AdFormat::Interstitial: return cfg.getString(set + "interstitial", "interstitial");
-    case AdFormat::Rewarded: return cfg.getString(set + "rewarded", "rewarded");
-    case AdFormat::AppOpen: return cfg.getString(set + "app_open", "app_open");
-  }
-  return {};
+AdRequest GoogleAdMobControllerM::CreateAdRequest() const {
+  return {{config(ctx()).getString("ads.keyword", "game")}, personalised()};
 }
 
-AdRequest GoogleAdMobControllerM::request() {
-  return {{config(ctx()).getString("ads.keyword", "game")}};
+void GoogleAdMobControllerM::PrintStatus(const std::string& message) const {
+  if (config(ctx()).getBool("ads.is_print", false)) log(message);
 }
 
-void GoogleAdMobControllerM::printLine(const std::string& line) {
-  if (config(ctx()).getBool("ads.is_print", false)) log(line);
-}
-
-std::shared_ptr<Banner> GoogleAdMobControllerM::makeBanner(BannerSize size, bool showWhenLoaded) {
+std::function<void(std::function<void()>)> GoogleAdMobControllerM::mainThread() const {
   AdService* ads = service();
-  if (!ads) return nullptr;
-  const Config& cfg = config(ctx());
-  std::string where = cfg.getString(
-      size == BannerSize::Standard ? "ads.banner_position" : "ads.rec_banner_position",
-      size == BannerSize::Standard ? "top" : "bottom_left");
-  AdPosition position = parseAdPosition(where).value_or(AdPosition::Top);
-  auto banner = ads->createBanner(unitId(formatOf(size)), size, position);
-  if (!banner) return nullptr;
-  Ref<GoogleAdMobControllerM> self(*this);
-  std::weak_ptr<Banner> weak = banner;
-  banner->events.onLoaded = [self, weak, showWhenLoaded] {
-    auto b = weak.lock();
-    if (!self || !b) return;
-    self->printLine("Banner loaded");
-    if (showWhenLoaded) {
-      b->show();
-    } else {
-      b->hide();
-    }
+  std::shared_ptr<MainThreadExecutor> exec = ads ? ads->mainThreadExecutor() : nullptr;
+  std::thread::id main = mMainThread;
+  return [exec, main](std::function<void()> fn) {
+    if (std::this_thread::get_id() == main || !exec)
+      fn();
+    else
+      exec->post(std::move(fn));
   };
-  banner->events.onLoadFailed = [self](const AdError& e) {
-    if (self) self->printLine("Banner failed to load: " + e.toString());
-  };
-  banner->load(request());
-  return banner;
 }
 
-void GoogleAdMobControllerM::ShowBanner() {
-  if (mBanner) {
-    mBanner->show();
-    return;
+bool GoogleAdMobControllerM::unitMissing(AdFormat format, const std::string& unit) {
+  if (!unit.empty()) return false;
+  bool& warned = format == AdFormat::Banner || format == AdFormat::MediumRectangle
+                     ? mBannerUnitWarned[format == AdFormat::Banner ? 0 : 1]
+                     : mUnitWarned[format == AdFormat::Interstitial ? 0
+                                   : format == AdFormat::Rewarded   ? 1
+                                                                    : 2];
+  if (!warned) {
+    const char* set = TestAds ? "ads.test" : "ads.release";
+    const char* key = format == AdFormat::Interstitial ? "interstitial"
+                      : format == AdFormat::Rewarded   ? "rewarded"
+                      : format == AdFormat::AppOpen    ? "app_open"
+                                                       : "banner";
+    warnf("No {} ad unit is set in the settings file ({}.{}): no {} ads are asked for", key, set,
+          key, toString(format));
+    warned = true;
   }
-  mBanner = makeBanner(BannerSize::Standard,
-                       config(ctx()).getBool("ads.show_banner_from_game_launching", false));
+  return true;
 }
 
-void GoogleAdMobControllerM::ShowRectBanner() {
-  if (mRectBanner) {
-    mRectBanner->show();
-    return;
+void GoogleAdMobControllerM::raise(const std::vector<MethodBinding>& list, const char* name) {
+  for (const MethodBinding& b : list) {
+    std::string problem = b.invoke();
+    if (!problem.empty()) warnf("{}: {} of {}: {}", object().path(), name, b.method, problem);
   }
-  // A new rectangle is requested hidden; only a later call shows it.
-  mRectBanner = makeBanner(BannerSize::MediumRectangle, false);
 }
 
-void GoogleAdMobControllerM::HideRectBanner() {
-  if (mRectBanner) mRectBanner->hide();
-}
-
-void GoogleAdMobControllerM::loadInterstitial() {
-  AdService* ads = service();
-  if (!ads || mInterstitialLoading || (mInterstitial && mInterstitial->canShow())) return;
-  mInterstitialLoading = true;
-  Ref<GoogleAdMobControllerM> self(*this);
-  ads->loadInterstitial(
-      unitId(AdFormat::Interstitial), request(),
-      [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-        if (!self) return;
-        self->mInterstitialLoading = false;
-        if (!ad) {
-          self->printLine("Interstitial failed to load: " + (error ? error->toString() : "no ad"));
-          return;
-        }
-        self->mInterstitial = ad;
-        ad->events.onClosed = [self] {
-          if (self) self->loadInterstitial();
-        };
-      });
-}
-
-void GoogleAdMobControllerM::loadRewarded() {
-  AdService* ads = service();
-  if (!ads || mRewardedLoading || (mRewarded && mRewarded->canShow())) return;
-  mRewardedLoading = true;
-  Ref<GoogleAdMobControllerM> self(*this);
-  ads->loadRewarded(
-      unitId(AdFormat::Rewarded), request(),
-      [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
-        if (!self) return;
-        self->mRewardedLoading = false;
-        if (!ad) {
-          self->printLine("Rewarded ad failed to load: " + (error ? error->toString() : "no ad"));
-          return;
-        }
-        self->mRewarded = ad;
-        ad->events.onClosed = [self] {
-          if (self) self->loadRewarded();
-        };
-      });
-}
-
-void GoogleAdMobControllerM::ShowInterstitialAd() {
-  if (mInterstitial && mInterstitial->canShow()) {
-    mInterstitial->show();
-    return;
-  }
-  loadInterstitial();
-}
-
-void GoogleAdMobControllerM::ShowRewardedAd() {
-  if (mRewarded && mRewarded->canShow()) {
-    Ref<GoogleAdMobControllerM> self(*this);
-    mRewarded->show([self](const Reward&) {
-      if (self) self->rewardEarned();
-    });
-    return;
-  }
-  // Nothing ready: a load starts and this request brings no reward, ever.
-  loadRewarded();
-}
-
-void GoogleAdMobControllerM::rewardEarned() {
-  log("rewards Granted");
-  Scene* active = ctx().world.activeScene();
-  if (active && active->buildIndex() == 0) {
-    if (SceneLoadewr::Instance) SceneLoadewr::Instance->reward();
-    return;
-  }
-  if (gameplay* g = find<gameplay>()) {
-    log("Receving Reward");
-    g->reward();
-  }
+void GoogleAdMobControllerM::HideNoVideo() {
+  mNoVideoUntil = -1;
+  setActive(noVideoPanel, false);
 }
 
 void GoogleAdMobControllerM::bind(ClassBuilder<GoogleAdMobControllerM>& b) {
-  b.method("ShowBanner", &GoogleAdMobControllerM::ShowBanner)
+  b.field("OnAdLoadedEvent", &GoogleAdMobControllerM::OnAdLoadedEvent)
+      .field("OnAdFailedToLoadEvent", &GoogleAdMobControllerM::OnAdFailedToLoadEvent)
+      .field("OnAdOpeningEvent", &GoogleAdMobControllerM::OnAdOpeningEvent)
+      .field("OnAdClosedEvent", &GoogleAdMobControllerM::OnAdClosedEvent)
+      .field("consentPanel", &GoogleAdMobControllerM::consentPanel)
+      .field("noVideoPanel", &GoogleAdMobControllerM::noVideoPanel)
+      .field("noVideoText", &GoogleAdMobControllerM::noVideoText)
+      .method("ShowBanner", &GoogleAdMobControllerM::ShowBanner)
+      .method("HideBanner", &GoogleAdMobControllerM::HideBanner)
+      .method("DestroyBannerAd", &GoogleAdMobControllerM::DestroyBannerAd)
       .method("ShowRectBanner", &GoogleAdMobControllerM::ShowRectBanner)
       .method("HideRectBanner", &GoogleAdMobControllerM::HideRectBanner)
       .method("ShowInterstitialAd", &GoogleAdMobControllerM::ShowInterstitialAd)
-      .method("ShowRewardedAd", &GoogleAdMobControllerM::ShowRewardedAd);
+      .method("DestroyInterstitialAd", &GoogleAdMobControllerM::DestroyInterstitialAd)
+      .method("ShowRewardedAd", &GoogleAdMobControllerM::ShowRewardedAd)
+      .method("ShowAppOpenAd", &GoogleAdMobControllerM::ShowAppOpenAd)
+      .method("DestroyAppOpenAd", &GoogleAdMobControllerM::DestroyAppOpenAd)
+      .method("OpenAdInspector", &GoogleAdMobControllerM::OpenAdInspector)
+      .method("ConsentPersonalised", &GoogleAdMobControllerM::ConsentPersonalised)
+      .method("ConsentNotPersonalised", &GoogleAdMobControllerM::ConsentNotPersonalised)
+      .method("HideNoVideo", &GoogleAdMobControllerM::HideNoVideo);
 }
 GH_REGISTER_COMPONENT(GoogleAdMobControllerM);
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine/services/no_ad_service.hpp"
+#include "engine/services/provider_thread.hpp"
 #include "engine/services/scripted_ad_service.hpp"
 #include "tests/support/test_world.hpp"
 
@@ -240,4 +243,46 @@ TEST(AdPositions, ParseTheSettingsNames) {
   EXPECT_EQ(parseAdPosition("center"), AdPosition::Center);
   EXPECT_EQ(parseAdPosition("middle"), std::nullopt);
   EXPECT_EQ(toString(AdPosition::TopRight), "top_right");
+}
+
+TEST_F(Scripted, AnswersComeFromItsOwnThreadWhenAsked) {
+  ads.answerOffMainThread(true);
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id loadedOn, rewardOn, closedOn;
+  std::shared_ptr<RewardedAd> ad;
+  ads.loadRewarded("r", request, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) {
+    loadedOn = std::this_thread::get_id();
+    ad = a;
+  });
+  ASSERT_TRUE(ads.fill(AdFormat::Rewarded));
+  ads.waitForProvider();
+  ASSERT_TRUE(ad) << "answered without a frame: no executor in between";
+  ad->events.onClosed = [&] { closedOn = std::this_thread::get_id(); };
+  ad->show([&](const Reward&) { rewardOn = std::this_thread::get_id(); });
+  ads.grantReward();
+  ads.close(AdFormat::Rewarded);
+  ads.waitForProvider();
+  EXPECT_NE(loadedOn, main);
+  EXPECT_EQ(rewardOn, loadedOn);
+  EXPECT_EQ(closedOn, loadedOn);
+  EXPECT_EQ(exec->pending(), 0u) << "nothing went through the executor";
+}
+
+TEST(ProviderThread, RunsInOrderWaitsAndFinishesWhatWasQueuedBeforeItEnds) {
+  std::vector<int> seen;
+  std::atomic<bool> on{false};
+  {
+    ProviderThread thread("test");
+    for (int i = 0; i < 3; ++i) thread.post([&, i] { seen.push_back(i); });
+    thread.post([&] {
+      on = thread.onThread();
+      thread.post([&] { seen.push_back(3); });  // posted from the thread itself
+    });
+    thread.waitIdle();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(thread.onThread());
+    thread.post([&] { seen.push_back(4); });
+  }  // the destructor runs what is left
+  EXPECT_EQ(seen.back(), 4);
 }

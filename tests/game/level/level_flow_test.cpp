@@ -54,7 +54,11 @@ TEST(Level, BeginningOfPlayShowsBalancesAndAsksForTheBanner) {
   EXPECT_EQ(w.object("/HUD/GameplayPanel/TopBar/Diamonds")->getComponent<ui::Text>()->text, "7");
   EXPECT_TRUE(w.sentEvent("Level Started 3"));
   EXPECT_TRUE(w.object("/Player")->getComponent<audio::AudioSource>()->enabled());
+  // Asked for before the ad service was ready: shown once it is.
+  w.ads->completeInitialization();
+  w.step(2);
   EXPECT_EQ(w.ads->count(Op::CreateBanner, AdFormat::Banner), 1u);
+  EXPECT_TRUE(w.ads->bannerVisible(services::BannerSize::Standard));
 }
 
 TEST(Level, ObjectivePanelPausesAndStartsTheClownOnce) {
@@ -98,6 +102,10 @@ TEST(Level, HintHidesSixSecondsOfScaledTimeLater) {
 
 TEST(Level, PauseStopsTimeAndMusicAndAsksForAnInterstitialAfterARealSecond) {
   Level l;
+  l.ads->completeInitialization();
+  l.step(2);
+  ASSERT_TRUE(l.ads->fill(AdFormat::Interstitial));
+  l.step();
   auto* music = l.object("/GameManager/Music")->getComponent<audio::AudioSource>();
   ASSERT_TRUE(music->isPlaying());
   auto* phone = l.object("/Level/Props/cellPhone")->getComponent<audio::AudioSource>();
@@ -110,7 +118,8 @@ TEST(Level, PauseStopsTimeAndMusicAndAsksForAnInterstitialAfterARealSecond) {
   l.ads->clearCalls();
   l.stepSeconds(1.05);  // real time runs while paused
   EXPECT_FALSE(l.active("/HUD/LoadingAd"));
-  EXPECT_EQ(l.ads->count(Op::CreateBanner, AdFormat::MediumRectangle), 1u);
+  EXPECT_EQ(l.ads->count(Op::Show, AdFormat::Interstitial), 1u);
+  EXPECT_EQ(l.ads->count(Op::Show, AdFormat::MediumRectangle), 1u);
   l.press("/HUD/PauseScreen/Card/Resume");
   EXPECT_FALSE(l.active("/HUD/PauseScreen"));
   EXPECT_EQ(l.rt.clock().timeScale(), 1.0f);
