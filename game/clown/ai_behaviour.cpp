@@ -1,17 +1,28 @@
+// aiBehaviour: start-up, the frame tick and its state dispatch, registration.
 #include "game/clown/ai_behaviour.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_world.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
+#include "game/player/player_controller.hpp"
 #include "game/services.hpp"
 
 namespace game {
 
 using namespace engine;
+
+namespace {
+constexpr size_t kWaypointsNeeded = 8;
+}
 
 void aiBehaviour::awake() {
   if (!animator) animator = Ref<anim::Animator>(object().getComponent<anim::Animator>());
@@ -20,9 +31,43 @@ void aiBehaviour::awake() {
 void aiBehaviour::start() {
   if (music) clip1 = music->clip();
   if (!animator) animator = Ref<anim::Animator>(object().getComponent<anim::Animator>());
-  if (SceneObject* p = findWithTag("Player")) player = Ref<SceneObject>(*p);
+  if (SceneObject* p = findWithTag("Player")) {
+    player = Ref<SceneObject>(*p);
+    mPlayerC = Ref<c>(p->getComponent<c>());
+  }
   patrolPoints = wayp;
-  if (SceneObject* w = waypoint(mIndex); w && Nav) Nav->setDestination(w->transform().position());
+  if (Nav) mStuckBefore = Nav->stuckCount();
+  checkWaypoints();
+  if (objectiveRules(progress::read(ctx(), progress::kLevelNo)).clownChangesPair)
+    startRoutine("checkWaypoint", checkWaypoint());
+  walkTo(mIndex);
+  mTickState = state;
+}
+
+// Bad scene data is told once, naming the clown; the clown then stands
+// rather than walking somewhere it cannot go.
+void aiBehaviour::checkWaypoints() {
+  mWaypointOnMesh.assign(patrolPoints.size(), true);
+  size_t present = 0;
+  for (auto& w : patrolPoints) present += w ? 1 : 0;
+  if (patrolPoints.size() < kWaypointsNeeded || present < patrolPoints.size()) {
+    warnf("{}: {} of the {} waypoints of the four patrol pairs are set; the clown stands",
+          object().path(), present, kWaypointsNeeded);
+    mCanPatrol = false;
+    return;
+  }
+  auto* world = object().scene().findSystem<nav::NavWorld>();
+  const nav::NavMesh* mesh = world ? world->mesh() : nullptr;
+  if (!mesh) return;  // no mesh at all: the agent says so itself
+  for (size_t i = 0; i < patrolPoints.size(); ++i) {
+    const Vec3 at = patrolPoints[i]->transform().position();
+    if (mesh->nearestPointInBox(at, nav::kDefaultSearchExtents).found) continue;
+    mWaypointOnMesh[i] = false;
+    warnf(
+        "{}: waypoint {} ('{}') at ({:.1f}, {:.1f}, {:.1f}) is off the navigation mesh; the "
+        "clown stands instead of walking there",
+        object().path(), i, patrolPoints[i]->path(), at.x, at.y, at.z);
+  }
 }
 
 SceneObject* aiBehaviour::waypoint(int i) const {
@@ -31,37 +76,11 @@ SceneObject* aiBehaviour::waypoint(int i) const {
              : nullptr;
 }
 
-void aiBehaviour::startPatrol() {
-  backToPatrol = false;
-  state = Patrol;
-}
+c* aiBehaviour::playerController() const { return mPlayerC.get(); }
 
-void aiBehaviour::onSecondChance() {
-  if (Nav) Nav->setEnabled(false);
-  setActive(light, false);
-  if (animator) animator->setBool("yell", false);
-  state = standingIdle;
-  const int stay =
-      objectiveRules(progress::read(ctx(), progress::kLevelNo)).clownSecondChanceWaypoint;
-  if (stay >= 0) {
-    if (SceneObject* w = waypoint(stay)) placeClown(object(), w->transform().position());
-    return;
-  }
-  SceneObject* a = waypoint(mIndexMin);
-  SceneObject* b = waypoint(mIndexMax);
-  if (a && b) {
-    Vec3 here = transform().position();
-    float da = glm::distance(here, a->transform().position());
-    float db = glm::distance(here, b->transform().position());
-    placeClown(object(), (da > db ? a : b)->transform().position());
-  }
-  if (!backToPatrol) {
-    backToPatrol = true;
-    invoke("startPatrol", 2.0);
-  }
-  if (Nav) Nav->setEnabled(true);
-  mIndex = mIndexMin;
-  if (a && Nav) Nav->setDestination(a->transform().position());
+Vec3 aiBehaviour::playerPosition() const {
+  SceneObject* p = player.get();
+  return p ? p->transform().position() : transform().position();
 }
 
 void placeClown(SceneObject& clown, const Vec3& position) {
@@ -71,6 +90,80 @@ void placeClown(SceneObject& clown, const Vec3& position) {
     return;
   clown.transform().setPosition(position);
 }
+
+float aiBehaviour::agentSpeed() const { return Nav ? glm::length(Nav->velocity()) : 0.0f; }
+
+int aiBehaviour::stuckEvents() const { return Nav ? Nav->stuckCount() - mStuckBefore : 0; }
+
+// ---------------------------------------------------------------------------
+// The frame tick
+
+void aiBehaviour::update() {
+  threatMeter();
+  footstepChain();
+  if (type == Clown) stateWork();
+  if (animator) animator->setFloat("speed", agentSpeed());
+  if (state != mTickState) enteredState(mTickState);
+  mTickState = state;
+  watchUnreachable();
+  drawDebug();
+}
+
+void aiBehaviour::threatMeter() {
+  if (!threatLevel) return;
+  const float d = glm::distance(transform().position(), playerPosition());
+  // At d = 0 the quotient is infinite and clamps to 1.
+  const float near = d > 0 ? std::clamp(std::abs(10.0f / d), 0.0f, 1.0f) : 1.0f;
+  if (state == standingIdle || state == Patrol) {
+    threatLevel->fillAmount = near * 0.5f;
+  } else if (state == Alert || state == searching) {
+    threatLevel->fillAmount = std::clamp(near * 0.5f + 0.5f, 0.0f, 1.0f);
+  }
+}
+
+void aiBehaviour::footstepChain() {
+  const float v = agentSpeed();
+  if (v > 0.2f && !playing) {
+    playing = true;
+    playStepSfx();
+  } else if (v <= 0.2f && playing) {
+    playing = false;
+    cancelInvoke("playStepSfx");
+  }
+}
+
+void aiBehaviour::stateWork() {
+  switch (state) {
+    case standingIdle: idleWork(); break;
+    case Patrol: patrolWork(); break;
+    case Alert: alertWork(); break;
+    case Yelling: yellingWork(); break;
+    case stunned: stunnedWork(); break;
+    case searching: searchingWork(); break;
+  }
+}
+
+// What changes with a state besides its own work: the voice.
+void aiBehaviour::enteredState(State from) {
+  if (state == Yelling && from != Yelling) say(yellClip);
+  if (state != Patrol && state != searching) mUnreachableWarned = false;
+}
+
+void aiBehaviour::say(const AssetRef<audio::AudioClip>& clip) {
+  if (voice && clip) voice->playOneShot(clip);
+}
+
+void aiBehaviour::setMusic(const AssetRef<audio::AudioClip>& clip, bool play) {
+  if (!music || music->clip() == clip) return;
+  music->setClip(clip);
+  if (play) {
+    music->play();
+  } else {
+    music->stop();
+  }
+}
+
+// ---------------------------------------------------------------------------
 
 void aiBehaviour::bind(ClassBuilder<aiBehaviour>& b) {
   registerEnum<State>("aiBehaviour.State", {{"standingIdle", standingIdle},
@@ -98,8 +191,18 @@ void aiBehaviour::bind(ClassBuilder<aiBehaviour>& b) {
       .field("threatLevel", &aiBehaviour::threatLevel)
       .field("playerCamera", &aiBehaviour::playerCamera)
       .field("cinematicCamera", &aiBehaviour::cinematicCamera)
-      .field("gameplayPanel", &aiBehaviour::gameplayPanel);
-  b.method("startPatrol", &aiBehaviour::startPatrol)
+      .field("gameplayPanel", &aiBehaviour::gameplayPanel)
+      .field("voice", &aiBehaviour::voice)
+      .field("laughClip", &aiBehaviour::laughClip)
+      .field("yellClip", &aiBehaviour::yellClip)
+      .field("debugText", &aiBehaviour::debugText);
+  b.method("delayDetect", &aiBehaviour::delayDetect)
+      .method("becomeAlert", &aiBehaviour::becomeAlert)
+      .method("checkWaypoint", &aiBehaviour::checkWaypoint)
+      .method("stun", &aiBehaviour::stun)
+      .method("playStepSfx", &aiBehaviour::playStepSfx)
+      .method("startPatrol", &aiBehaviour::startPatrol)
+      .method("punch", &aiBehaviour::punch)
       .method("onSecondChance", &aiBehaviour::onSecondChance);
 }
 GH_REGISTER_COMPONENT(aiBehaviour);

@@ -28,6 +28,8 @@ struct ObjectiveRules {
   bool spareWheelFitted = false;  // already on the car: hidden at set-up
   // The clown starts its patrol 2 s after the objective panel first closes.
   bool clownPatrols = true;
+  // Its patrol pair follows the player's zone; else it keeps the first pair.
+  bool clownChangesPair = true;
   // After a second chance the clown is put at this waypoint and stays there;
   // -1: it goes to the far end of its patrol pair and patrols again.
   int clownSecondChanceWaypoint = -1;
@@ -36,7 +38,7 @@ struct ObjectiveRules {
 inline constexpr std::array<ObjectiveRules, kObjectiveCount> kObjectiveRules = {{
     /* 0 */ {.clownPatrols = false},
     /* 1 */ {},
-    /* 2 */ {},
+    /* 2 */ {.clownChangesPair = false},
     /* 3 */ {.doorGlassUsable = true, .clownPatrols = false, .clownSecondChanceWaypoint = 7},
     /* 4 */ {},
     /* 5 */ {.carUsable = true, .carDoorUsable = true},

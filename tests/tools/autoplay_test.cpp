@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ui/input.hpp"
+#include "game/clown/ai_behaviour.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/level/progress.hpp"
 #include "game/player/player_controller.hpp"
@@ -79,6 +80,8 @@ TEST(Autoplay, ToursTheGroundFloorWhenTheRoadStops) {
   w.storeValue(std::string(game::progress::kInit), 1);
   w.storeValue(std::string(game::progress::kLevelNo), 4);
   ASSERT_TRUE(w.load(1));
+  // The tour is what this shows: the clown stands aside.
+  w.find<game::aiBehaviour>()->setEnabled(false);
   Bot bot(Bot::Config{.timeLimit = 150, .tourWhenBlocked = true});
   w.stepUntil(
       [&] {

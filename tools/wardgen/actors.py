@@ -1,5 +1,5 @@
-"""The player (camera, hands with their lights, sounds) and the clown (a
-low-poly figure on a navigation agent), as scene objects."""
+"""The player (camera, hands with their lights, sounds) as scene objects
+(the clown is in clown.py)."""
 
 from scene import obj, comp
 
@@ -131,69 +131,4 @@ def player(pose, hud="/HUD"):
                    obj("FootSteps", comp("AudioSource", playOnAwake=False, spatialBlend=0, volume=0.8)),
                    obj("Screech", comp("AudioSource", enabled=False, clip="sounds/screech", loop=True, volume=0.65,
                                        spatialBlend=0)),
-               ])
-
-
-# ---------------------------------------------------------------------------
-# The clown
-
-CLOWN_WHITE = "#d9d3c8"
-CLOWN_RED = "#9e1b1b"
-CLOWN_SUIT = "#3a2f52"
-CLOWN_HAIR = "#c44a12"
-
-
-def clown_figure():
-    """Body parts under a root turned by the animator (legs and arms swing)."""
-    def part(name, desc, material="plaster", position=None, children=None):
-        o = mesh(name, desc, material, position=position)
-        if children:
-            o["children"] = children
-        return o
-    return [
-        part("Hips", "color %s; box 0.42 0.22 0.26 0 0 0" % CLOWN_SUIT, position=[0, 0.95, 0], children=[
-            part("LegL", "color %s; box 0.15 0.9 0.16 0 -0.45 0; color #1a1a1a; box 0.2 0.1 0.34 0 -0.9 0.06" % CLOWN_SUIT,
-                 position=[-0.11, 0, 0]),
-            part("LegR", "color %s; box 0.15 0.9 0.16 0 -0.45 0; color #1a1a1a; box 0.2 0.1 0.34 0 -0.9 0.06" % CLOWN_SUIT,
-                 position=[0.11, 0, 0]),
-            part("Torso", "color %s; box 0.5 0.62 0.3 0 0.33 0; color %s; box 0.56 0.1 0.34 0 0.62 0" % (CLOWN_SUIT, CLOWN_WHITE),
-                 position=[0, 0.1, 0], children=[
-                     part("ArmL", "color %s; box 0.12 0.62 0.12 0 -0.3 0; color %s; box 0.13 0.13 0.13 0 -0.64 0" % (CLOWN_SUIT, CLOWN_WHITE),
-                          position=[-0.33, 0.58, 0]),
-                     part("ArmR", "color %s; box 0.12 0.62 0.12 0 -0.3 0; color %s; box 0.13 0.13 0.13 0 -0.64 0" % (CLOWN_SUIT, CLOWN_WHITE),
-                          position=[0.33, 0.58, 0]),
-                     part("Head", "color %s; sphere 0.17 8 0 0.17 0; color %s; sphere 0.05 6 0 0.16 0.17; color %s; box 0.12 0.02 0.02 0 0.08 0.16; color %s; sphere 0.1 6 -0.16 0.24 -0.02; sphere 0.1 6 0.16 0.24 -0.02" % (CLOWN_WHITE, CLOWN_RED, CLOWN_RED, CLOWN_HAIR),
-                          position=[0, 0.7, 0]),
-                 ]),
-        ]),
-    ]
-
-
-def clown(position, waypoints, checkpoints, hud="/HUD"):
-    return obj("Clown",
-               comp("aiBehaviour", state="standingIdle", type="Clown", Nav=".", wayp=waypoints, visualRange=18,
-                    audioRange=7, detectionDelay=0.5, light="YellLight", music="Music", clip2="sounds/chase_music",
-                    punchClip="sounds/punch",
-                    steps=["sounds/footstep_concrete_walk", "sounds/footstep_concrete_walk",
-                           "sounds/footstep_concrete_run"],
-                    footSteps="FootSteps", waypointCheckPos=checkpoints,
-                    threatLevel=hud + "/GameplayPanel/ThreatMeter/Fill", playerCamera="/Player/Camera",
-                    cinematicCamera="CinematicCamera", gameplayPanel=hud + "/GameplayPanel"),
-               comp("NavAgent", speed=2, acceleration=2, angularSpeed=240, stoppingDistance=0.6, radius=0.4,
-                    height=1.9),
-               comp("RigidBody", isKinematic=True),
-               comp("CapsuleCollider", radius=0.35, height=1.9, center=[0, 0.95, 0]),
-               comp("Animator", controller="anim/clown.animator.json"),
-               layer="Clown", position=list(position),
-               children=[
-                   obj("Figure", children=clown_figure()),
-                   obj("CamPivot", position=[0, 1.7, 0]),
-                   obj("YellLight", comp("Light", type="Point", color="#ff2a1a", intensity=2.2, range=7),
-                       position=[0, 2.0, 0.3], active=False),
-                   obj("Music", comp("AudioSource", clip="sounds/ambient_drone", loop=True, playOnAwake=False,
-                                     spatialBlend=0, volume=0.7, pauseWithGame=True)),
-                   obj("FootSteps", comp("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=1.5,
-                                         maxDistance=22, pauseWithGame=True)),
-                   obj("CinematicCamera", comp("Camera", fieldOfView=50, nearClip=0.05, farClip=60),
-                       position=[0.6, 1.9, 2.8], rotation=[8, 192, 0], active=False),
                ])

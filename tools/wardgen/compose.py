@@ -15,6 +15,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
 import actors  # noqa: E402
+import clown  # noqa: E402
 import hud  # noqa: E402
 import menu  # noqa: E402
 from scene import obj, comp, scene, write  # noqa: E402
@@ -99,9 +100,10 @@ def game_manager(anchors):
 def game_objects(level_objects, anchors):
     """Everything a game scene holds besides its level geometry. The HUD
     comes first: its look field updates before the player's look reads it."""
-    return [hud.hud()] + level_objects + [
+    return [hud.hud()] + level_objects + clown.noise_props(level_objects, anchors) + [
         actors.player(anchors["playerPositions"][0]),
-        actors.clown(anchors["clownPositions"][0], anchors["waypoints"], anchors["checkpoints"]),
+        clown.clown(anchors["clownPositions"][0], anchors["waypoints"], anchors["checkpoints"]),
+        clown.debug_canvas(),
         game_manager(anchors),
         obj("ButtonInputs", comp("buttonInputs")),
         # A faint glow that follows the player so the dark is never quite black.

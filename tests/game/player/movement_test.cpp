@@ -26,30 +26,9 @@ struct Walker : GameWorld {
     object("/Clown")->transform().setPosition({25, 0, 25});
     step();
   }
-  // Holds the joystick so that it reads `v` (length at most 1), finger on its base.
-  void hold(Vec2 v) {
-    auto* stick = find<ui::Joystick>();
-    Vec2 centre = stick->baseCenter();
-    float len = glm::length(v), dz = stick->deadZone;
-    // The stick reads 0 inside its dead zone and rises linearly to 1 at the rim.
-    Vec2 offset = len > 0 ? v / len * (dz + len * (1 - dz)) * screenRadius() : Vec2(0);
-    if (!held) fingerDown(0, centre);
-    fingerMove(0, centre + offset);
-    held = true;
-    step();
-  }
-  void release() {
-    fingerUp(0, find<ui::Joystick>()->baseCenter());
-    held = false;
-    step();
-  }
-  float screenRadius() {
-    auto* stick = find<ui::Joystick>();
-    // Knob travel in pixels: half the base times the handle range, at this canvas scale.
-    return stick->baseSize * 0.5f * stick->handleRange * find<ui::Canvas>()->currentScale();
-  }
+  void hold(Vec2 v) { holdStick(v); }
+  void release() { releaseStick(); }
   game::c* player = nullptr;
-  bool held = false;
 };
 
 }  // namespace

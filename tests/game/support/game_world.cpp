@@ -14,7 +14,9 @@
 #include "engine/services/url_opener.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -110,6 +112,28 @@ void GameWorld::press(const std::string& path) {
 void GameWorld::fingerDown(int id, Vec2 at) { input().post(ui::InputEvent::fingerDown(id, at)); }
 void GameWorld::fingerMove(int id, Vec2 at) { input().post(ui::InputEvent::fingerMove(id, at)); }
 void GameWorld::fingerUp(int id, Vec2 at) { input().post(ui::InputEvent::fingerUp(id, at)); }
+
+void GameWorld::holdStick(Vec2 v) {
+  auto* stick = find<ui::Joystick>();
+  ASSERT_NE(stick, nullptr) << "no joystick in the scene";
+  const Vec2 centre = stick->baseCenter();
+  // Knob travel in pixels: half the base times the handle range, at this canvas scale.
+  const float radius =
+      stick->baseSize * 0.5f * stick->handleRange * find<ui::Canvas>()->currentScale();
+  const float len = glm::length(v), dz = stick->deadZone;
+  // The stick reads 0 inside its dead zone and rises linearly to 1 at the rim.
+  const Vec2 offset = len > 0 ? v / len * (dz + len * (1 - dz)) * radius : Vec2(0);
+  if (!mStickHeld) fingerDown(0, centre);
+  fingerMove(0, centre + offset);
+  mStickHeld = true;
+  step();
+}
+
+void GameWorld::releaseStick() {
+  if (auto* stick = find<ui::Joystick>()) fingerUp(0, stick->baseCenter());
+  mStickHeld = false;
+  step();
+}
 
 Vec2 GameWorld::screenCentre(const std::string& path) {
   SceneObject* o = object(path);

@@ -75,11 +75,18 @@ class GameWorld {
   void fingerDown(int id, engine::Vec2 at);
   void fingerMove(int id, engine::Vec2 at);
   void fingerUp(int id, engine::Vec2 at);
+  // Holds the on-screen joystick so that it reads `v` (length at most 1) and
+  // steps a frame; release lifts the finger and steps a frame.
+  void holdStick(engine::Vec2 v);
+  void releaseStick();
   // The centre of a UI object's rect on the screen, as last laid out.
   engine::Vec2 screenCentre(const std::string& path);
   int32_t stored(const std::string& key);
   void storeValue(const std::string& key, int32_t value);
   bool sentEvent(const std::string& name) const;
+
+ private:
+  bool mStickHeld = false;
 };
 
 }  // namespace gametest
