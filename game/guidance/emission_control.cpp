@@ -39,7 +39,9 @@ void emissionControl::start() {
   if (!r) return;
   mRenderer = Ref<render::Renderer>(*r);
   const std::string& name = r->object().name();
-  mBaseColour = name == "glass" || name == "glass(2)";
+  // The window panes glow in their base colour; the guard post's pane is
+  // "glass (2)" in the scene.
+  mBaseColour = name == "glass" || name == "glass (2)";
   r->material();  // this object's own copy, so the pulse changes nothing else
 }
 

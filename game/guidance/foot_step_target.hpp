@@ -1,5 +1,7 @@
 // footStepTarget: marks the object the footsteps guide leads to. Marking an
-// object adds one of these and an emissionControl (its glow).
+// object adds one of these and an emissionControl (its glow). A marker going
+// away (the guide lays its trail, the item is picked up) resets the guide;
+// the trail already laid stays.
 #pragma once
 
 #include "engine/core/core.hpp"
@@ -9,6 +11,7 @@ namespace game {
 class footStepTarget : public engine::Behaviour {
  public:
   int32_t index = 0;
+  void onDestroy() override;
   static void bind(engine::ClassBuilder<footStepTarget>& b);
 };
 
