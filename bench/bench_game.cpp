@@ -7,7 +7,9 @@
 //    dragging the look field, the player walking in circles through the hall;
 //  - the rendered frame at 1280 x 720 against the empty frame (clear + swap),
 //    alternated, from the hall's camera spot (skipped without GL);
-//  - the HUD's layout and draw list alone.
+//  - the HUD's layout and draw list alone;
+//  - the footsteps guide laying its trail across the Ward (the way from the
+//    west ward to the car, some 60 m: the path query and every print).
 //
 //   cmake --preset release && cmake --build --preset release --target bench_game
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_game
@@ -31,6 +33,8 @@
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_module.hpp"
+#include "game/guidance/foot_step_instantiator.hpp"
+#include "game/guidance/foot_step_target.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
 #include "game/player/fixed_touch_field.hpp"
@@ -166,6 +170,38 @@ void BM_HudLayoutAndDraw(benchmark::State& state) {
   state.counters["draw_calls"] = static_cast<double>(list.commands().size());
 }
 BENCHMARK(BM_HudLayoutAndDraw)->Unit(benchmark::kMicrosecond);
+
+// One lay of the trail: the marker, the path from the player in the west
+// ward to the car, and a print every ~0.7 m; the old trail goes at the frame's
+// end, outside the timing.
+void BM_FootstepsTrailAcrossTheWard(benchmark::State& state) {
+  Game g(false);
+  if (!g.error.empty() || !g.load()) return state.SkipWithError(g.error.c_str());
+  g.play();
+  auto* player = g.rt.world().find<game::c>();
+  auto* guide = g.rt.world().find<game::footStepInstantiator>();
+  SceneObject* car = g.rt.world().findObject("/Yard/Parking/Car/body_exterior7");
+  if (!player || !guide || !car) return state.SkipWithError("no player, guide or car");
+  player->object().transform().setPosition({-15.2f, 0, -3.6f});
+  g.rt.frame(kDelta);
+  size_t prints = 0;
+  using clock = std::chrono::steady_clock;
+  std::vector<double> ms;
+  for (auto _ : state) {
+    game::mark(*car);
+    const auto t0 = clock::now();
+    guide->instantiate();
+    ms.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    state.PauseTiming();
+    prints = guide->trail().size();
+    g.rt.frame(kDelta);
+    state.ResumeTiming();
+  }
+  state.counters["ms_median"] = benchsupport::median(ms);
+  state.counters["prints"] = static_cast<double>(prints);
+  state.counters["path_m"] = guide->path.length;
+}
+BENCHMARK(BM_FootstepsTrailAcrossTheWard)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // Argument: the light in hand (0 none, 1 lighter, 3 torch: the one with its
 // own shadow).

@@ -87,6 +87,7 @@ void gameplay::start() {
   if (SceneObject* p = findWithTag("Player"))
     if (auto* source = p->getComponent<audio::AudioSource>()) source->setEnabled(true);
   if (footStepBtn) footStepBtn->interactable = true;
+  beginOutcomeTracking();
   if (GoogleAdMobControllerM::Instance) {
     GoogleAdMobControllerM::Instance->HideRectBanner();
     GoogleAdMobControllerM::Instance->ShowBanner();
@@ -136,6 +137,8 @@ void gameplay::begin() {
 void gameplay::showHint(int i) {
   play(i != 0 ? alert : hint);
   if (hintText) hintText->object().setActive(true);
+  // A later hint gets its own six seconds: the earlier hide would cut it short.
+  cancelInvoke("hideHint");
   invoke("hideHint", 6.0);
 }
 
@@ -157,7 +160,11 @@ void gameplay::Pausebutton() {
   if (auto* field = find<FixedTouchField>()) field->resetC();
   play(hint);
   setPhoneVolume(0);
-  if (music) music->stop();
+  // Held, not stopped, so that resuming brings it back where it was.
+  if (music && music->isPlaying()) {
+    music->pause();
+    mMusicHeld = true;
+  }
   setActive(PauseScreen, true);
   time().setTimeScale(0);
   startRoutine("IEShowAd", IEShowAd(0));
@@ -166,6 +173,8 @@ void gameplay::Pausebutton() {
 void gameplay::Resumebutton() {
   if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->HideRectBanner();
   setPhoneVolume(1);
+  if (music && mMusicHeld) music->unPause();
+  mMusicHeld = false;
   play(hint);
   setActive(PauseScreen, false);
   time().setTimeScale(1);
@@ -176,8 +185,8 @@ void gameplay::Resumebutton() {
 
 void gameplay::pickTip() {
   if (loadingHints.empty()) return;
-  // The last tip is never drawn; a list of one always gives that one.
-  int r = ctx().random.range(0, static_cast<int>(loadingHints.size()) - 1);
+  // Any tip of the list, the last one too.
+  int r = ctx().random.range(0, static_cast<int>(loadingHints.size()));
   setText(loadingText, loadingHints[static_cast<size_t>(r)]);
 }
 
@@ -310,6 +319,7 @@ void gameplay::bind(ClassBuilder<gameplay>& b) {
       .method("secondChance", &gameplay::secondChance)
       .method("secondChanceDiamonds", &gameplay::secondChanceDiamonds)
       .method("VFXParticals", &gameplay::VFXParticals);
+  bindFootSteps(b);
 }
 GH_REGISTER_COMPONENT(gameplay);
 

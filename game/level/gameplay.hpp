@@ -57,7 +57,10 @@ class gameplay : public engine::Behaviour {
   std::vector<std::string> loadingHints;       // tips for the loading screen
   int32_t level1 = 1;                          // displayed number
   bool first = false;
-  int32_t rewardType = 0;  // 0 second chance, 1 doubled reward, 2 footsteps guide
+  // What the pending rewarded ad pays: 0 second chance, 1 doubled reward, 2
+  // footsteps guide; kNoReward when nothing was asked for or it was paid.
+  static constexpr int32_t kNoReward = -1;
+  int32_t rewardType = kNoReward;
   bool failedOnce = false;
   engine::Ref<engine::audio::AudioSource> music, sounds, levelComplete;
   engine::AssetRef<engine::audio::AudioClip> alert, hint, success;
@@ -110,6 +113,20 @@ class gameplay : public engine::Behaviour {
   void secondChanceDiamonds();
   void VFXParticals();
 
+  // The footsteps guide's buttons and offer panel (gameplay_footsteps.cpp).
+  void EnableFootSteps();
+  void disableFootSteps();
+  void NewFootStepsBtnEnable();
+  void footsTepPanelShow();
+  void footsTepPanelHide();
+  engine::Routine footStepTime();
+
+  // How the play stands: playing, or ended on the cleared or the failure screen.
+  enum class Outcome : uint8_t { Playing, Cleared, Failed };
+  Outcome outcome() const { return mOutcome; }
+  // The diamonds the clown's give-ups paid in this play so far.
+  int diamondsEarnedInPlay();
+
   static void bind(engine::ClassBuilder<gameplay>& b);
 
  private:
@@ -119,7 +136,17 @@ class gameplay : public engine::Behaviour {
   void loadLevel(int buildIndex);
   void setPhoneVolume(float volume);
   void showBalances();
-  int diamondsEarnedInPlay();
+  // Outcome helpers (gameplay_outcome.cpp).
+  void beginOutcomeTracking();
+  void backToPlay();
+  static void bindFootSteps(engine::ClassBuilder<gameplay>& b);
+
+  Outcome mOutcome = Outcome::Playing;
+  bool mDoubled = false;
+  int32_t mDiamondsAtStart = 0;  // the stored balance when play began
+  int32_t mDiamondsSpent = 0;    // spent in this play (second chances)
+  bool mMusicHeld = false;       // paused by the pause screen or a failure
+  float mFieldOfView = 0;        // the player camera's, before a capture widened it
 };
 
 }  // namespace game

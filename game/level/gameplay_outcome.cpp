@@ -1,11 +1,18 @@
 // gameplay: how a play ends — cleared with its rewards and the advance of the
 // objective number, or failed with the second-chance offer — and the rewards
 // of the rewarded ads asked for in the game scene.
-#include <charconv>
+//
+// A play ends once: a second clear or failure report while a screen is up
+// is ignored, so that every reward and design event happens once. Amounts
+// earned are kept as numbers; the texts only show them.
+#include <algorithm>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/text.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
+#include "game/guidance/foot_step_instantiator.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
@@ -16,34 +23,56 @@ namespace game {
 
 using namespace engine;
 
-// The diamonds stored now minus those the first diamond text showed when it
-// was last written: the clown's give-up bonuses of this play.
+namespace {
+render::Camera* cameraOf(const Ref<SceneObject>& player) {
+  SceneObject* p = player.get();
+  return p ? p->getComponentInChildren<render::Camera>(true) : nullptr;
+}
+
+constexpr int32_t kSecondChancePrice = 100;
+}  // namespace
+
+void gameplay::beginOutcomeTracking() {
+  mOutcome = Outcome::Playing;
+  mDoubled = false;
+  mDiamondsAtStart = progress::read(ctx(), progress::kDiamonds);
+  mDiamondsSpent = 0;
+  if (render::Camera* cam = cameraOf(player)) mFieldOfView = cam->fieldOfView;
+}
+
+// The clown's give-up bonuses of this play: the balance now, less the one at
+// the start, plus what second chances cost meanwhile.
 int gameplay::diamondsEarnedInPlay() {
-  int shown = 0;
-  if (!diamnonds.empty() && diamnonds.front()) {
-    const std::string& s = diamnonds.front()->text;
-    std::from_chars(s.data(), s.data() + s.size(), shown);
-  }
-  return progress::read(ctx(), progress::kDiamonds) - shown;
+  int64_t earned =
+      int64_t{progress::read(ctx(), progress::kDiamonds)} - mDiamondsAtStart + mDiamondsSpent;
+  return static_cast<int>(std::clamp<int64_t>(earned, 0, INT32_MAX));
 }
 
 void gameplay::clearAfterDelay() { invoke("cleared", 4.0); }
 
 void gameplay::cleared() {
+  if (mOutcome != Outcome::Playing) {
+    log("cleared: the play has already ended; ignored");
+    return;
+  }
   Context& c = ctx();
   log("cleared Function is calling");
+  mOutcome = Outcome::Cleared;
   if (music) music->stop();
+  mMusicHeld = false;
   time().setTimeScale(0);
   setActive(ClearedScreen, true);
   if (levelComplete) levelComplete->play();
   startRoutine("IEShowAd", IEShowAd(0));
-  int32_t old = progress::read(c, progress::kLevelNo);
-  progress::write(c, progress::kLevelNo,
-                  progress::saturatingAdd(progress::read(c, progress::kLevelNo), 1));
-  if (old >= kObjectiveCount - 1 && moreSoon) moreSoon->object().setActive(true);
-  int64_t clearReward = int64_t{RewardLevel} * level1;
+  // The stored number never passes the last objective: a replay of the
+  // tenth stays at 10. A number this game did not write counts as the one played.
+  const int32_t old = progress::read(c, progress::kLevelNo);
+  const int32_t played = old >= 0 && old <= kObjectiveCount ? old : level;
+  progress::write(c, progress::kLevelNo, std::min(played + 1, kObjectiveCount));
+  if (played >= kObjectiveCount - 1 && moreSoon) moreSoon->object().setActive(true);
+  const int64_t clearReward = int64_t{RewardLevel} * level1;
   progress::add(c, progress::kGems, clearReward);
-  int earned = diamondsEarnedInPlay();
+  const int earned = diamondsEarnedInPlay();
   setText(gemsEarned, std::to_string(clearReward));
   setText(diamondsEarned, std::to_string(earned));
   setText(gemsEarned2, std::to_string(clearReward));
@@ -53,10 +82,17 @@ void gameplay::cleared() {
 }
 
 void gameplay::failed() {
-  if (music) music->stop();
+  if (mOutcome != Outcome::Playing) {
+    log("failed: the play has already ended; ignored");
+    return;
+  }
+  mOutcome = Outcome::Failed;
+  if (music && music->isPlaying()) {
+    music->pause();
+    mMusicHeld = true;
+  }
   setActive(failedScreen, true);
-  if (SceneObject* phone = cellPhone.get(); phone && phone->activeSelf())
-    if (auto* source = phone->getComponent<audio::AudioSource>()) source->volume = 0;
+  setPhoneVolume(0);
   if (failedOnce) {
     if (networkReachable(ctx())) setActive(loadingAd, true);
     startRoutine("showIntAd", showIntAd());
@@ -73,6 +109,10 @@ void gameplay::collect() {
 }
 
 void gameplay::rewardAd(int i) {
+  if (i < 0 || i > 2) {
+    logf("rewardAd: no reward of type {} in the level; no ad asked for", i);
+    return;
+  }
   rewardType = i;
   if (networkReachable(ctx())) {
     if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowRewardedAd();
@@ -85,22 +125,27 @@ void gameplay::rewardAd(int i) {
 
 void gameplay::reward() {
   Context& c = ctx();
-  switch (rewardType) {
+  // The type belongs to one request: paid once, then cleared.
+  const int32_t type = rewardType;
+  rewardType = kNoReward;
+  switch (type) {
     case 2:
-      // The footsteps guide, when the scene has one, lays its trail to the target.
-      for (Behaviour* b : findAll<Behaviour>())
-        if (b->typeName() == "footStepInstantiator") {
-          Registry::callMethod(*b, "instantiate");
-          break;
-        }
+      if (mOutcome != Outcome::Playing) break;
+      if (auto* guide = find<footStepInstantiator>())
+        guide->instantiate();
+      else
+        log("reward: the level has no footsteps guide");
+      setActive(watchVideoPanel, false);
       designEvent(c, "Footsteps Used");
-      break;
+      return;
     case 1: {
+      if (mOutcome != Outcome::Cleared || mDoubled) break;
+      mDoubled = true;
       setActive(cleared1, false);
       setActive(cleared2, true);
-      int64_t clearReward = int64_t{RewardLevel} * level1;
+      const int64_t clearReward = int64_t{RewardLevel} * level1;
       progress::add(c, progress::kGems, clearReward);
-      int earned = diamondsEarnedInPlay();
+      const int earned = diamondsEarnedInPlay();
       setText(gemsEarned, std::to_string(2 * clearReward));
       setText(gemsEarned2, std::to_string(2 * clearReward));
       setText(diamondsEarned, std::to_string(earned));
@@ -109,43 +154,60 @@ void gameplay::reward() {
       setActive(collectAnim, true);
       play(success);
       designEvent(c, "Rewards Doubled");
-      break;
+      return;
     }
     case 0:
+      if (mOutcome != Outcome::Failed) break;
       failedOnce = true;
       secondChance();
       designEvent(c, "Second Chance Used");
-      break;
-    default: break;
+      return;
+    case kNoReward: log("reward: no rewarded ad was asked for; nothing paid"); return;
+    default: logf("reward: no reward of type {} in the level; nothing paid", type); return;
   }
+  logf("reward: type {} does not fit the play as it stands now; nothing paid", type);
+}
+
+// What both second chances share once paid: the player revived, the screen
+// gone, the game running again with what the failure held.
+void gameplay::backToPlay() {
+  if (SceneObject* p = player.get())
+    if (auto* controller = p->getComponent<c>()) controller->secondChance();
+  // The capture widened the view; the revived player sees as before.
+  if (render::Camera* cam = cameraOf(player); cam && mFieldOfView > 0)
+    cam->fieldOfView = mFieldOfView;
+  hideHint();
+  setActive(failedScreen, false);
+  setPhoneVolume(1);
+  if (music && mMusicHeld) music->unPause();
+  mMusicHeld = false;
+  mOutcome = Outcome::Playing;
+  time().setTimeScale(1);
 }
 
 void gameplay::secondChance() {
   log("secondChance...");
   hideRectBanner();
   play(success);
-  if (SceneObject* p = player.get())
-    if (auto* controller = p->getComponent<c>()) controller->secondChance();
-  hideHint();
-  setActive(failedScreen, false);
-  time().setTimeScale(1);
+  backToPlay();
 }
 
 void gameplay::secondChanceDiamonds() {
   Context& ctxRef = ctx();
-  if (progress::read(ctxRef, progress::kDiamonds) < 100) {
+  if (mOutcome != Outcome::Failed) {
+    log("secondChanceDiamonds: the player has not been caught; nothing spent");
+    return;
+  }
+  if (progress::read(ctxRef, progress::kDiamonds) < kSecondChancePrice) {
     setActive(notEnough, true);
     play(alert);
     return;
   }
   play(success);
-  progress::add(ctxRef, progress::kDiamonds, -100);
+  progress::add(ctxRef, progress::kDiamonds, -kSecondChancePrice);
+  mDiamondsSpent += kSecondChancePrice;
   progress::showBalance(ctxRef, progress::kDiamonds, diamnonds);
-  if (SceneObject* p = player.get())
-    if (auto* controller = p->getComponent<c>()) controller->secondChance();
-  hideHint();
-  setActive(failedScreen, false);
-  time().setTimeScale(1);
+  backToPlay();
 }
 
 void gameplay::VFXParticals() { setActive(vfxParticals, true); }

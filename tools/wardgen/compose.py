@@ -16,7 +16,9 @@ sys.path.insert(0, HERE)
 
 import actors  # noqa: E402
 import clown  # noqa: E402
+import guidance  # noqa: E402
 import hud  # noqa: E402
+import outcome_hud  # noqa: E402
 import menu  # noqa: E402
 from scene import obj, comp, scene, write  # noqa: E402
 import json  # noqa: E402
@@ -40,7 +42,7 @@ LOADING_TIPS = [
     "The eye at the top fills as the clown draws near.",
     "What you need next glows softly in the dark.",
     "Your light shows the way, but the clown can see it too.",
-    "Thank you for playing Grinhouse.",  # the last tip is never drawn
+    "Lost? The footprints button shows the way to what you need next.",
 ]
 
 
@@ -48,15 +50,10 @@ def game_manager(anchors):
     H = "/HUD"
     props = anchors["props"]
     fields = {
-        "ClearedScreen": H + "/ClearedScreen",
         "PauseScreen": H + "/PauseScreen",
-        "collectAnim": H + "/ClearedScreen/Card/Cleared2/Collect",
-        "failedScreen": H + "/FailedScreen",
         "loadingPanel": H + "/LoadingPanel",
         "objectivesPanel": H + "/ObjectivesPanel",
         "notEnough": H + "/NotEnough",
-        "cleared1": H + "/ClearedScreen/Card/Cleared1",
-        "cleared2": H + "/ClearedScreen/Card/Cleared2",
         "errorPanel": H + "/ErrorPanel",
         "playerPositions": anchors["playerPositions"],
         "clownPositions": [{"position": p, "rotation": [0, 0, 0]} for p in anchors["clownPositions"]],
@@ -69,10 +66,6 @@ def game_manager(anchors):
         "diamnonds": [H + "/GameplayPanel/TopBar/Diamonds"],
         "loadingImg": H + "/LoadingPanel/Bar/Fill",
         "objectivesText": H + "/ObjectivesPanel/Card/ObjectiveText",
-        "gemsEarned": H + "/ClearedScreen/Card/Cleared1/GemsEarned",
-        "diamondsEarned": H + "/ClearedScreen/Card/Cleared1/DiamondsEarned",
-        "gemsEarned2": H + "/ClearedScreen/Card/Cleared2/GemsEarned2",
-        "diamondsEarned2": H + "/ClearedScreen/Card/Cleared2/DiamondsEarned2",
         "hintText": H + "/HintText",
         "errorText": H + "/ErrorPanel/Card/Message",
         "initialObjectives": OBJECTIVE_TEXTS,
@@ -83,25 +76,31 @@ def game_manager(anchors):
         "alert": "sounds/alarm_sting",
         "hint": "sounds/ui_notice",
         "success": "sounds/ui_success",
-        "moreSoon": H + "/ClearedScreen/Card/MoreSoon",
         "loadingText": H + "/LoadingPanel/Tip",
         "loadingAd": H + "/LoadingAd",
     }
     for name in ("car", "carDoor", "spareWheel", "pliers", "doorGlass", "cellPhone", "vfxParticals"):
         if props.get(name):
             fields[name] = props[name]
+    fields.update(outcome_hud.game_manager_fields())
+    fields.update(guidance.game_manager_fields())
+    fields["gems"].append(outcome_hud.BALANCE_GEMS)
+    fields["diamnonds"].append(outcome_hud.BALANCE_DIAMONDS)
     return obj("GameManager", comp("gameplay", **fields), children=[
         obj("Music", comp("AudioSource", clip="sounds/ambient_drone", loop=True, volume=0.55, spatialBlend=0)),
         obj("Sounds", comp("AudioSource", playOnAwake=False, spatialBlend=0)),
         obj("LevelComplete", comp("AudioSource", clip="sounds/level_complete", playOnAwake=False, spatialBlend=0)),
+        outcome_hud.ui_sounds(),
     ])
 
 
 def game_objects(level_objects, anchors):
     """Everything a game scene holds besides its level geometry. The HUD
     comes first: its look field updates before the player's look reads it."""
-    return [hud.hud()] + level_objects + clown.noise_props(level_objects, anchors) + [
-        actors.player(anchors["playerPositions"][0]),
+    guidance.decorate(level_objects, anchors)
+    noise = clown.noise_props(level_objects, anchors)
+    return [hud.hud()] + level_objects + noise + guidance.scene_objects(anchors) + [
+        guidance.add_to_player(actors.player(anchors["playerPositions"][0]), anchors),
         clown.clown(anchors["clownPositions"][0], anchors["waypoints"], anchors["checkpoints"]),
         clown.debug_canvas(),
         game_manager(anchors),

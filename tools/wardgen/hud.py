@@ -80,10 +80,12 @@ def gameplay_panel():
                on_click=binding(PLAYER, "hide", component="c"), active=False),
         button("PauseButton", rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(150, 150)), icon="ui/pause",
                on_click=binding(GM, "Pausebutton")),
+        *outcome_hud.footsteps_controls(),
         obj("TopBar", rect((0, 1), pivot=(0, 1), pos=(40, -40), size=(700, 120)),
             comp("Image", sprite="ui/panel", type="Sliced", color="#0b0d12b0", raycastTarget=False), children=[
-                text("ObjectiveLabel", "Objective #", 40, "MiddleLeft", r=rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(260, 80))),
-                text("ObjectiveNo", "1", 40, "MiddleLeft", AMBER, r=rect((0, 0.5), pivot=(0, 0.5), pos=(255, 0), size=(80, 80))),
+                # "Objective # 1": the label ends where the number begins, a space apart.
+                text("ObjectiveLabel", "Objective #", 40, "MiddleRight", r=rect((0, 0.5), pivot=(1, 0.5), pos=(250, 0), size=(230, 80))),
+                text("ObjectiveNo", "1", 40, "MiddleLeft", AMBER, r=rect((0, 0.5), pivot=(0, 0.5), pos=(262, 0), size=(80, 80))),
                 image("GemIcon", "ui/gem", r=rect((0, 0.5), pivot=(0, 0.5), pos=(350, 0), size=(64, 64)), raycast=False),
                 text("Gems", "0", 36, "MiddleLeft", r=rect((0, 0.5), pivot=(0, 0.5), pos=(420, 0), size=(120, 80))),
                 image("DiamondIcon", "ui/diamond", r=rect((0, 0.5), pivot=(0, 0.5), pos=(540, 0), size=(64, 64)), raycast=False),
@@ -103,8 +105,8 @@ def gameplay_panel():
 
 def objectives_panel():
     return card("ObjectivesPanel", (1200, 640), [
-        text("Title", "Objective #", 56, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(-40, -40), size=(600, 90))),
-        text("Number", "1", 56, "UpperLeft", AMBER, r=rect((0.5, 1), pivot=(0, 1), pos=(150, -40), size=(120, 90))),
+        text("Title", "Objective #", 56, "UpperRight", AMBER, r=rect((0.5, 1), pivot=(1, 1), pos=(120, -40), size=(600, 90))),
+        text("Number", "1", 56, "UpperLeft", AMBER, r=rect((0.5, 1), pivot=(0, 1), pos=(137, -40), size=(120, 90))),
         text("ObjectiveText", "", 44, "MiddleCenter", r=rect((0.5, 0.5), pos=(0, 30), size=(1040, 260)), best_fit=True),
         button("PlayButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(360, 130)), label="PLAY",
                on_click=binding(GM, "startGame"), color="#3a6b3a", size=52),
@@ -146,69 +148,31 @@ def message_panel(name, message, color=PALE):
             ])])
 
 
-def cleared_screen():
-    def rewards(suffix):
-        return [
-            image("GemIcon", "ui/gem", r=rect((0.5, 0.5), pos=(-200, 60), size=(90, 90)), raycast=False),
-            text("GemsEarned" + suffix, "0", 56, "MiddleLeft", AMBER, r=rect((0.5, 0.5), pivot=(0, 0.5), pos=(-140, 60), size=(200, 90))),
-            image("DiamondIcon", "ui/diamond", r=rect((0.5, 0.5), pos=(100, 60), size=(90, 90)), raycast=False),
-            text("DiamondsEarned" + suffix, "0", 56, "MiddleLeft", PALE, r=rect((0.5, 0.5), pivot=(0, 0.5), pos=(160, 60), size=(200, 90))),
-        ]
-    nav_buttons = [
-        button("Next", rect((0.5, 0), pivot=(0.5, 0), pos=(190, 40), size=(320, 120)), label="Next",
-               on_click=binding(GM, "Next"), color="#3a6b3a", size=46),
-        button("Menu", rect((0.5, 0), pivot=(0.5, 0), pos=(-190, 40), size=(320, 120)), label="Menu",
-               on_click=binding(GM, "Menubutton"), size=46),
-    ]
-    return card("ClearedScreen", (1100, 720), [
-        text("Title", "Objective cleared", 64, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 100))),
-        obj("Cleared1", stretch(), children=rewards("") + [
-            button("Double", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(520, 110)), label="Double it (ad)",
-                   on_click=binding(GM, "rewardAd", 1), color="#6b4f1f", size=40)] + nav_buttons),
-        obj("Cleared2", stretch(), active=False, children=rewards("2") + [
-            button("Collect", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(520, 110)), label="Collect",
-                   on_click=binding(GM, "collect"), color="#3a6b3a", size=40, active=False)] + nav_buttons),
-        text("MoreSoon", "More objectives coming soon", 40, "MiddleCenter", PALE,
-             r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(900, 70)), active=False),
-    ], active=False)
-
-
-def failed_screen():
-    return card("FailedScreen", (1100, 720), [
-        text("Title", "Caught!", 72, "UpperCenter", RED_ALARM, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(900, 110))),
-        obj("Failed1", stretch(), children=[
-            button("SecondChance", rect((0.5, 0.5), pos=(0, 60), size=(620, 120)), label="Second chance: 100",
-                   icon=None, on_click=binding(GM, "secondChanceDiamonds"), color="#1f4f6b", size=42),
-            button("WatchAd", rect((0.5, 0.5), pos=(0, -80), size=(620, 110)), label="Second chance (ad)",
-                   on_click=binding(GM, "rewardAd", 0), color="#6b4f1f", size=40),
-        ]),
-        obj("Failed2", stretch(), active=False, children=[
-            text("Message", "The clown got you.", 44, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, 20), size=(900, 120)))]),
-        button("Restart", rect((0.5, 0), pivot=(0.5, 0), pos=(190, 40), size=(320, 120)), label="Restart",
-               on_click=binding(GM, "Restart"), size=46),
-        button("Menu", rect((0.5, 0), pivot=(0.5, 0), pos=(-190, 40), size=(320, 120)), label="Menu",
-               on_click=binding(GM, "Menubutton"), size=46),
-    ], active=False)
-
-
 def hud():
     return obj("HUD", stretch(), comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5), children=[
         # Darkens the view as the clown comes near (the player controller drives it).
         image("Threat", "ui/white", "#00000000", raycast=False),
         gameplay_panel(),
-        text("HintText", "", 46, "MiddleCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(1400, 130)),
-             active=False, best_fit=True),
+        outcome_hud.popping(text("HintText", "", 46, "MiddleCenter", AMBER,
+                                 r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(1400, 130)), active=False,
+                                 best_fit=True)),
         text("PlayerHint", "", 40, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, -170), size=(1200, 100)),
              active=False, best_fit=True),
         button("UnHideButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(380, 130)), label="Leave",
                on_click=binding(PLAYER, "unHide", component="c"), active=False, size=46),
         objectives_panel(),
         pause_screen(),
-        cleared_screen(),
-        failed_screen(),
+        outcome_hud.cleared_screen(),
+        outcome_hud.failed_screen(),
+        outcome_hud.watch_video_panel(),
         message_panel("NotEnough", "Not enough diamonds"),
         message_panel("ErrorPanel", "No Internet Access"),
         obj("LoadingAd", stretch(), comp("Image", color="#000000c0"), active=False, children=[
             text("Label", "Ad loading...", 48, "MiddleCenter", PALE)]),
         loading_panel(),
     ])
+
+
+# The outcome screens and the guide's controls live in their own module; it
+# takes the widget helpers above, so it is read once they exist.
+import outcome_hud  # noqa: E402

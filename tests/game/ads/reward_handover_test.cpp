@@ -63,6 +63,7 @@ TEST_P(RewardHandover, ReachesTheScreenThatAskedOrNobody) {
   if (k.where == Where::Menu) {
     game::SceneLoadewr::Instance->rewardAd(0);
   } else if (auto* g = w.find<game::gameplay>()) {
+    g->cleared();  // the doubling is offered on the cleared screen: +50 at the clear
     g->rewardAd(1);
   } else {
     game::GoogleAdMobControllerM::Instance->ShowRewardedAd();
@@ -74,7 +75,8 @@ TEST_P(RewardHandover, ReachesTheScreenThatAskedOrNobody) {
   w.step(3);
   EXPECT_EQ(logs.contains("rewards Granted"), k.granted);
   EXPECT_EQ(logs.contains("Receving Reward"), k.levelReward);
-  // Doubling pays RewardLevel x displayed number (10 x 5) once more.
+  // Doubling pays RewardLevel x displayed number (10 x 5) once more (the
+  // level's rows count the clear's 50 too).
   EXPECT_EQ(w.stored("gems"), k.gemsAfter);
 }
 
@@ -82,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RewardHandover,
     testing::Values(
         HandoverCase{"menu_pays_its_own_reward", Where::Menu, true, true, false, 150},
-        HandoverCase{"level_pays_its_own_reward", Where::GameWithController, true, true, true, 150},
+        HandoverCase{"level_pays_its_own_reward", Where::GameWithController, true, true, true, 200},
         HandoverCase{"game_scene_without_level", Where::GameWithoutController, true, true, false,
                      100},
         HandoverCase{"no_ad_ready_menu", Where::Menu, false, false, false, 100},
-        HandoverCase{"no_ad_ready_level", Where::GameWithController, false, false, false, 100}),
+        HandoverCase{"no_ad_ready_level", Where::GameWithController, false, false, false, 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RewardHandover, ARequestWithNoAdNeverPaysLater) {

@@ -9,34 +9,13 @@
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/player/fixed_touch_field.hpp"
-#include "tests/game/support/game_world.hpp"
+#include "tests/game/level/level_fixture.hpp"
 
 using namespace engine;
 using gametest::GameWorld;
+using gametest::Level;
 using Op = services::ScriptedAdService::Op;
 using services::AdFormat;
-
-namespace {
-
-struct Level : GameWorld {
-  explicit Level(int stored = 4) {
-    useSlice();
-    storeValue("LevelNo", stored);
-    // The ad controller comes from the menu in the game; here it stands alone.
-    SceneObject& ads = rt.world().persistentScene().createObject("AdController");
-    ads.addComponent<game::GoogleAdMobControllerM>();
-    EXPECT_TRUE(load(1));
-    g = find<game::gameplay>();
-    step();  // beginning of play
-  }
-  game::gameplay* g = nullptr;
-  bool active(const std::string& path) { return object(path)->activeInHierarchy(); }
-  std::string textOf(const std::string& path) {
-    return object(path)->getComponent<ui::Text>()->text;
-  }
-};
-
-}  // namespace
 
 TEST(Level, BeginningOfPlayShowsBalancesAndAsksForTheBanner) {
   GameWorld w;
@@ -100,6 +79,18 @@ TEST(Level, HintHidesSixSecondsOfScaledTimeLater) {
   EXPECT_FALSE(l.active("/HUD/HintText"));
 }
 
+// A hint shown 5 s after another keeps its own six seconds.
+TEST(Level, ALaterHintIsNotHiddenByTheEarliersTimer) {
+  Level l;
+  l.g->showHint(0);
+  l.stepSeconds(5);
+  l.g->showHint(1);
+  l.stepSeconds(1.5);
+  EXPECT_TRUE(l.active("/HUD/HintText")) << "the first hint's hide was its own";
+  l.stepSeconds(4.6);
+  EXPECT_FALSE(l.active("/HUD/HintText"));
+}
+
 TEST(Level, PauseStopsTimeAndMusicAndAsksForAnInterstitialAfterARealSecond) {
   Level l;
   l.ads->completeInitialization();
@@ -124,7 +115,7 @@ TEST(Level, PauseStopsTimeAndMusicAndAsksForAnInterstitialAfterARealSecond) {
   EXPECT_FALSE(l.active("/HUD/PauseScreen"));
   EXPECT_EQ(l.rt.clock().timeScale(), 1.0f);
   EXPECT_EQ(phone->volume, 1.0f);
-  EXPECT_FALSE(music->isPlaying()) << "resuming does not restart the music";
+  EXPECT_TRUE(music->isPlaying()) << "resuming brings back the music the pause held";
 }
 
 TEST(Level, PauseWithoutNetworkShowsNoAdOverlay) {
@@ -200,15 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"menu", 10, &game::gameplay::Menubutton, 10, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Level, TipsNeverDrawTheLastOne) {
+TEST(Level, TipsDrawEveryOneTheLastToo) {
   Level l;
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     l.g->Restart();
     seen.insert(l.textOf("/HUD/LoadingPanel/Tip"));
   }
-  EXPECT_EQ(seen.size(), l.g->loadingHints.size() - 1);
-  EXPECT_EQ(seen.count(l.g->loadingHints.back()), 0u);
+  EXPECT_EQ(seen.size(), l.g->loadingHints.size());
+  EXPECT_EQ(seen.count(l.g->loadingHints.back()), 1u);
   l.g->loadingHints = {"only"};
   l.g->Restart();
   EXPECT_EQ(l.textOf("/HUD/LoadingPanel/Tip"), "only");
