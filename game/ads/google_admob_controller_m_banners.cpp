@@ -20,10 +20,9 @@ std::shared_ptr<Banner> GoogleAdMobControllerM::makeBanner(AdFormat format) {
   AdService* ads = service();
   if (!ads || !mInitialised || unitMissing(format, currentIds.BannerId)) return nullptr;
   const bool standard = format == AdFormat::Banner;
-  auto banner =
-      ads->createBanner(currentIds.BannerId,
-                        standard ? BannerSize::Standard : BannerSize::MediumRectangle,
-                        standard ? BannerAdPosition : RecBannerAdPosition);
+  auto banner = ads->createBanner(currentIds.BannerId,
+                                  standard ? BannerSize::Standard : BannerSize::MediumRectangle,
+                                  standard ? BannerAdPosition : RecBannerAdPosition);
   if (!banner) return nullptr;
   attachEvents(banner->events, format, banner);
   slot(format) = {};

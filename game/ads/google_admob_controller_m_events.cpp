@@ -125,8 +125,8 @@ void GoogleAdMobControllerM::attachEvents(AdEvents& events, AdFormat format,
       c.PrintStatus(t->failedToShow + e.message);
       c.onFullScreenFailedToShow(format);
     });
-  events.onPaid = on(
-      [format](GoogleAdMobControllerM& c, AdValue v) { c.PrintStatus(paidMessage(format, v)); });
+  events.onPaid =
+      on([format](GoogleAdMobControllerM& c, AdValue v) { c.PrintStatus(paidMessage(format, v)); });
 }
 
 namespace {

@@ -39,8 +39,8 @@ void footStepInstantiator::instantiate() {
   if (!markers.empty()) target = Ref<SceneObject>(markers.front()->object());
 
   SceneObject* goal = target.get();
-  if (gameplay* level = find<gameplay>(); level && level->level == 3 && goal &&
-                                          goal->name() != "glass" && goal->name() != "rock") {
+  if (gameplay* level = find<gameplay>();
+      level && level->level == 3 && goal && goal->name() != "glass" && goal->name() != "rock") {
     setActive(block, true);
     startRoutine("disableBlock");
   }
@@ -58,8 +58,8 @@ void footStepInstantiator::instantiate() {
   else
     path = {};
   if (!path.found()) {
-    logf("Footsteps: no way to {} from ({:.1f}, {:.1f}, {:.1f}) ({})", goal->path(), from.x,
-         from.y, from.z, nav::pathStatusName(path.status));
+    logf("Footsteps: no way to {} from ({:.1f}, {:.1f}, {:.1f}) ({})", goal->path(), from.x, from.y,
+         from.z, nav::pathStatusName(path.status));
     points.clear();
     return;
   }

@@ -30,7 +30,7 @@ class footStepInstantiator : public engine::Behaviour {
   std::vector<Object> footsteps;  // laid since the last reset
   bool instantiated = false;
   std::vector<Object> footstepTargets;
-  Object block;  // shown for a moment at objective number 3
+  Object block;        // shown for a moment at objective number 3
   Object trailParent;  // where the prints are put (empty: scene roots)
 
   void start() override;
@@ -50,8 +50,8 @@ class footStepInstantiator : public engine::Behaviour {
  private:
   void clearTrail();
   void layStretch(const engine::Vec3& corner, int& k);
-  void placePrint(const engine::SceneObject& templ, const engine::Vec3& at, const engine::Quat& turn,
-                  const engine::Vec3& corner, int k);
+  void placePrint(const engine::SceneObject& templ, const engine::Vec3& at,
+                  const engine::Quat& turn, const engine::Vec3& corner, int k);
 
   std::vector<Object> mTrail;  // every print of the last lay, kept past resets
 };

@@ -15,11 +15,11 @@ namespace game {
 
 class footstepTrigger : public engine::Behaviour {
  public:
-  bool set = true;  // clear of every "floor" volume: free to settle
-  int32_t index = 0;  // running number in its trail, from 0
+  bool set = true;                 // clear of every "floor" volume: free to settle
+  int32_t index = 0;               // running number in its trail, from 0
   engine::Vec3 lookAtPosition{0};  // the path corner this footprint leads to
-  float heightOffset = 0.1f;  // rise per physics step inside a "floor" volume
-  engine::LayerMask ground;  // what the settling ray may land on
+  float heightOffset = 0.1f;       // rise per physics step inside a "floor" volume
+  engine::LayerMask ground;        // what the settling ray may land on
   // Peak brightness of the print (the alpha of its material's colour).
   float opacity = 1;
 

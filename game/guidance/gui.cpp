@@ -46,13 +46,12 @@ void gui::update() {
   const float h = static_cast<float>(input->screen().height);
   for (int i = 0; i < input->touchCount(); ++i) {
     const ui::Touch& t = input->touch(i);
-    if (t.phase == ui::TouchPhase::Began && box.contains({t.position.x, h - t.position.y}))
-      press();
+    if (t.phase == ui::TouchPhase::Began && box.contains({t.position.x, h - t.position.y})) press();
   }
   render::DrawList2D& list = rs->overlay();
   list.rect(box, Color::rgba(0.1f, 0.1f, 0.12f, 0.85f));
-  list.textBox(*render::Font::defaultFont(), 28, box, name, Color::white(), render::TextAlign::Center,
-               render::TextVAlign::Middle, false);
+  list.textBox(*render::Font::defaultFont(), 28, box, name, Color::white(),
+               render::TextAlign::Center, render::TextVAlign::Middle, false);
 }
 
 void gui::bind(ClassBuilder<gui>& b) {

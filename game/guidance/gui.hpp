@@ -15,7 +15,7 @@ namespace game {
 class gui : public engine::Behaviour {
  public:
   engine::AssetRef<engine::render::Material> mat, mat1;  // day sky, night sky
-  bool developerOnly = true;  // false: always shown
+  bool developerOnly = true;                             // false: always shown
 
   void update() override;
   // What a press of the button does.

@@ -59,10 +59,9 @@ void countUpText::update() {
   mSinceTick += dt;
   if (mElapsed < 0) return;
   const float t = duration > 0 ? std::min(1.0f, mElapsed / duration) : 1.0f;
-  const int64_t v =
-      t >= 1 ? mTarget
-             : mFrom + static_cast<int64_t>(std::llround(static_cast<double>(mTarget - mFrom) *
-                                                         easeOut(t)));
+  const int64_t v = t >= 1 ? mTarget
+                           : mFrom + static_cast<int64_t>(std::llround(
+                                         static_cast<double>(mTarget - mFrom) * easeOut(t)));
   if (v == mShown) return;
   write(v);
   if (sounds && tick && mSinceTick >= kTickEvery) {

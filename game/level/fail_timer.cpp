@@ -53,8 +53,7 @@ void failTimer::update() {
     ring->fillAmount = 0;
     return;
   }
-  const double inSecond =
-      std::clamp(Behaviour::time().realTime() - mSecondStarted, 0.0, 1.0);
+  const double inSecond = std::clamp(Behaviour::time().realTime() - mSecondStarted, 0.0, 1.0);
   const double left = static_cast<double>(time) + 1.0 - inSecond;
   ring->fillAmount = static_cast<float>(std::clamp(left / (mStart + 1.0), 0.0, 1.0));
 }

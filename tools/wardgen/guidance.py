@@ -11,6 +11,7 @@ level controller's fields from game_manager_fields()."""
 
 import math
 
+import clown
 from scene import obj, comp
 
 STEP_SIZE = 0.7
@@ -176,16 +177,9 @@ VENTS = [(-14.0, 0, 4.0), (-2.0, 0, -6.0), (11.0, 0, 7.0)]
 
 
 def apparition():
-    """A still clown figure in the yard that is never where it was when the
-    pier lamp went out. It faces the player (lookAt)."""
-    def part(name, desc, position):
-        return obj(name, comp("MeshFilter", mesh="tessellate 0; " + desc),
-                   comp("MeshRenderer", material="plaster", castShadows=False), position=position)
-    figure = obj("Figure", comp("lookAt", player="/Player"), children=[
-        part("Body", "color #3a2f52; box 0.5 0.7 0.3 0 1.2 0; box 0.42 0.85 0.26 0 0.43 0", [0, 0, 0]),
-        part("Head", "color #d9d3c8; sphere 0.17 8 0 1.72 0; color #9e1b1b; sphere 0.05 6 0 1.71 0.17;"
-             " color #c44a12; sphere 0.1 6 -0.16 1.79 -0.02; sphere 0.1 6 0.16 1.79 -0.02", [0, 0, 0]),
-    ])
+    """A still figure of the clown in the yard that is never where it was
+    when the pier lamp went out. It faces the player (lookAt)."""
+    figure = obj("Figure", comp("lookAt", player="/Player"), children=clown.clown_figure())
     spots = [obj(str(i), position=list(p)) for i, p in enumerate(APPARITION_SPOTS)]
     return [obj("Apparition", children=[figure], position=list(APPARITION_SPOTS[0])),
             obj("ApparitionSpots", children=spots)]

@@ -27,7 +27,17 @@ class AdNotes : public Behaviour {
 };
 GH_REGISTER_COMPONENT(AdNotes);
 
-enum class Event { Loaded, LoadFailed, LoadEmpty, Impression, Click, Opened, Closed, FailedToShow, Paid };
+enum class Event {
+  Loaded,
+  LoadFailed,
+  LoadEmpty,
+  Impression,
+  Click,
+  Opened,
+  Closed,
+  FailedToShow,
+  Paid
+};
 struct Row {
   const char* name;
   AdFormat format;
@@ -69,7 +79,10 @@ void raise(AdWorld& w, const Row& r) {
   switch (r.event) {
     case Event::Impression: ASSERT_TRUE(ads.impression(r.format)); break;
     case Event::Click: ASSERT_TRUE(ads.click(r.format)); break;
-    case Event::Opened: ASSERT_TRUE(banner(r.format)); ASSERT_TRUE(ads.openBanner(r.format)); break;
+    case Event::Opened:
+      ASSERT_TRUE(banner(r.format));
+      ASSERT_TRUE(ads.openBanner(r.format));
+      break;
     case Event::Closed:
       if (banner(r.format)) {
         ASSERT_TRUE(ads.openBanner(r.format));

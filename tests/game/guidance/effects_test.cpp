@@ -94,7 +94,7 @@ TEST(Glow, AnItemOutOfViewKeepsItsColourUntilSeen) {
   w.stepSeconds(0.3);
   auto* r = o.getComponent<render::MeshRenderer>();
   o.transform().setPosition({0, 0, -4});  // behind the camera
-  w.step(2);  // what was seen is known once a frame has been drawn
+  w.step(2);                              // what was seen is known once a frame has been drawn
   const Color before = r->material().emissionColor();
   w.stepSeconds(0.4);
   EXPECT_EQ(r->material().emissionColor(), before);
@@ -193,8 +193,8 @@ TEST(Effects, AnimTextPlaysEachTimeItsTextIsShown) {
   gametest::GameWorld w;
   SceneObject& t = w.scene().createObject("Title");
   auto& a = t.addComponent<anim::Animator>();
-  a.setController(AssetLibrary::instance().get<anim::AnimatorController>(
-      "anim/text_pop.animator.json"));
+  a.setController(
+      AssetLibrary::instance().get<anim::AnimatorController>("anim/text_pop.animator.json"));
   a.updateMode = anim::UpdateMode::Unscaled;
   t.addComponent<game::animText>();
   w.step();

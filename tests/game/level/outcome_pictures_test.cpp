@@ -112,7 +112,9 @@ SceneObject& fuelCan(Scene& scene) {
   SceneObject& can = scene.createObject("fuelCan");
   can.transform().setPosition({-20.4f, 4.0f, -6.9f});
   can.addComponent<MeshFilter>().mesh =
-      MeshBuilder().box({0, 0.2f, 0}, {0.26f, 0.36f, 0.16f}, Color::rgba(0.7f, 0.1f, 0.08f)).build();
+      MeshBuilder()
+          .box({0, 0.2f, 0}, {0.26f, 0.36f, 0.16f}, Color::rgba(0.7f, 0.1f, 0.08f))
+          .build();
   can.addComponent<render::MeshRenderer>().sharedMaterial =
       AssetLibrary::instance().get<render::Material>("glow");
   return can;
@@ -187,7 +189,8 @@ TEST(OutcomePictures, GuidesEffectsAndScreensDrawnInTheWard) {
   w.step(26);
   const Image cleared = w.shoot("cleared-screen");
   const double card = (mean(cleared, 0, 0.35f, 0.35f, 0.65f, 0.65f) +
-                       mean(cleared, 1, 0.35f, 0.35f, 0.65f, 0.65f)) / 2;
+                       mean(cleared, 1, 0.35f, 0.35f, 0.65f, 0.65f)) /
+                      2;
   const double edge = (mean(cleared, 0, 0, 0, 0.1f, 1) + mean(cleared, 1, 0, 0, 0.1f, 1)) / 2;
   EXPECT_GT(card, edge) << "the card stands out of the dimmed view";
 }

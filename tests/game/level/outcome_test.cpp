@@ -66,10 +66,10 @@ enum class Road { Called, AfterDelay, EndVolume };
 struct ClearCase {
   const char* name;
   Road road;
-  int stored;           // LevelNo before
-  double wait;          // seconds to the screen
-  int storedAfter;      // LevelNo after
-  int gemsEarned;       // RewardLevel 10 x displayed number
+  int stored;       // LevelNo before
+  double wait;      // seconds to the screen
+  int storedAfter;  // LevelNo after
+  int gemsEarned;   // RewardLevel 10 x displayed number
   bool moreSoon;
 };
 
@@ -101,7 +101,8 @@ TEST_P(Clearing, ShowsTheScreenPaysOnceAndAdvancesTheObjective) {
   ASSERT_TRUE(l.active(kCleared));
   EXPECT_EQ(l.rt.clock().timeScale(), 0.0f);
   EXPECT_FALSE(music->isPlaying());
-  EXPECT_TRUE(l.object("/GameManager/LevelComplete")->getComponent<audio::AudioSource>()->isPlaying());
+  EXPECT_TRUE(
+      l.object("/GameManager/LevelComplete")->getComponent<audio::AudioSource>()->isPlaying());
   EXPECT_EQ(l.stored("LevelNo"), k.storedAfter);
   EXPECT_EQ(l.stored("gems"), 5 + k.gemsEarned);
   EXPECT_EQ(l.textOf(kCleared + "/Card/Cleared1/GemsEarned"), std::to_string(k.gemsEarned));
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The clown gave up three times (+50 each); a second chance for 100
 // diamonds came between: the screen still counts all three bonuses.
 TEST(Outcome, DiamondsEarnedCountEveryBonusOfThePlay) {
-  Level l(3);  // 0 diamonds when play began
+  Level l(3);                     // 0 diamonds when play began
   l.storeValue("diamonds", 100);  // two give-ups
   caught(l);
   l.g->secondChanceDiamonds();
@@ -183,7 +184,7 @@ TEST(Outcome, AnUnknownRewardTypePaysNothing) {
 TEST(Outcome, ARewardTypeBelongsToItsRequestOnly) {
   Level l(2);
   caught(l);
-  l.g->rewardAd(0);  // nothing loaded: no ad, no reward
+  l.g->rewardAd(0);             // nothing loaded: no ad, no reward
   l.g->secondChanceDiamonds();  // refused: no diamonds
   EXPECT_TRUE(l.active(kFailed));
   l.storeValue("diamonds", 100);
