@@ -186,7 +186,7 @@ TEST(OutcomePictures, GuidesEffectsAndScreensDrawnInTheWard) {
 
   // Cleared, after the counters and the gems' flight.
   w.level().cleared();
-  w.step(26);
+  w.step(31);
   const Image cleared = w.shoot("cleared-screen");
   const double card = (mean(cleared, 0, 0.35f, 0.35f, 0.65f, 0.65f) +
                        mean(cleared, 1, 0.35f, 0.35f, 0.65f, 0.65f)) /
