@@ -194,7 +194,8 @@ uint64_t NavBakeInput::hash() const {
   h.bytes(indices.data(), indices.size() * sizeof(uint32_t));
   h.value(static_cast<uint64_t>(areas.size()));
   h.bytes(areas.data(), areas.size() * sizeof(NavArea));
-  h.value(static_cast<uint64_t>(blockers.size()));
+  // Without blockers the key is what it was before they existed: caches stay good.
+  if (!blockers.empty()) h.value(static_cast<uint64_t>(blockers.size()));
   for (const NavBlockerBox& b : blockers) {
     h.bytes(&b.center, sizeof b.center);
     h.bytes(&b.size, sizeof b.size);

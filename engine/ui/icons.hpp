@@ -7,6 +7,8 @@
 //   hand eye pause footsteps sprint drop check close   white symbols (tinted)
 //   joystick_base joystick_knob circle            white shapes
 //   button panel                                  white 9-slice frames
+//   crowbar rock key fuel_can water_bottle wheel baseball_bat wire_cutter
+//   pliers                                        the carried items (icons_items.cpp)
 //
 // Threading: any thread; painting has no shared state.
 #pragma once
