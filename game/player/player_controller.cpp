@@ -30,6 +30,7 @@ void c::start() {
     currentHands = 0;
   }
   showHands(currentHands);
+  showHeld(objectCarrying.get());
 }
 
 void c::showHands(int index) {
@@ -52,6 +53,7 @@ void c::update() {
                  time().timeScale() > 0);
   clownProximity();
   if (hint) hint->object().setActive(false);
+  lookAhead();
   if (done) return;
   if (hiding) {
     if (started) return;
@@ -122,6 +124,10 @@ void c::bind(ClassBuilder<c>& b) {
       .method("StopSfx", &c::StopSfx)
       .method("shake", &c::shake)
       .method("resetControls", &c::resetControls)
+      .method("Interact", &c::Interact)
+      .method("dropObject", &c::dropObject)
+      .method("pickObject", &c::pickObject)
+      .method("toggleHands", &c::toggleHands)
       .method("hide", &c::hide)
       .method("unHide", &c::unHide)
       .method("caught", &c::caught)

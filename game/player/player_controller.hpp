@@ -7,8 +7,10 @@
 //
 // Spread over several files by concern: player_controller.cpp (start-up, the
 // frame tick, registration), player_movement.cpp (walking, stamina,
-// footsteps, the clown's nearness), player_hiding.cpp (hiding, capture, the end
-// sequence, second chance).
+// footsteps, the clown's nearness), player_look_ahead.cpp (the look-ahead ray
+// and the prompts), player_carrying.cpp (interact, pick up, drop, the hands
+// models), player_hiding.cpp (hiding, capture, the end sequence, second
+// chance).
 #pragma once
 
 #include <string>
@@ -39,6 +41,7 @@ class Sprite;
 namespace game {
 
 class gameplay;
+class Interactable;
 
 class c : public engine::Behaviour {
  public:
@@ -91,6 +94,15 @@ class c : public engine::Behaviour {
   // Lets go of the look field and the joystick (focus loss, pause, alarms).
   void resetControls();
 
+  // Interaction and carrying.
+  void Interact();
+  void dropObject();
+  // The grab of the hands' pick-up animation (through pickup.pickUp): takes
+  // the item in view, or lets go of the one held.
+  void pickObject();
+  // "next" or "previous": the hands model with the next light the player has.
+  void toggleHands(const std::string& s);
+
   // Hiding, capture, the end sequence, second chance.
   void hide();
   void unHide();
@@ -109,6 +121,10 @@ class c : public engine::Behaviour {
   bool footstepLoopOn() const { return playing; }
   bool drainScheduled() const { return reduce; }
   bool refillScheduled() const { return regen; }
+  // The held item shown in the hand (a copy of its look), or nothing.
+  engine::SceneObject* heldView() const;
+  // How often holding the key reset the footsteps guide (once per obstacle looked at).
+  int guideResets() const { return mGuideResets; }
 
   static void bind(engine::ClassBuilder<c>& b);
 
@@ -122,6 +138,19 @@ class c : public engine::Behaviour {
   void endSequenceStep();
   void captureStep();
   void showHands(int index);
+  // Look-ahead and prompts (frame-tick step 3).
+  void lookAhead();
+  void obstaclePrompt(engine::SceneObject& target);
+  void guardInteraction();
+  // Carrying.
+  void takeItem(engine::SceneObject& item);
+  void letGo(engine::SceneObject& item);
+  void guideTo(int slot);
+  void clearHand();
+  void consumeHeld();
+  void use(engine::SceneObject& obstacle);
+  void showHeld(engine::SceneObject* item);
+  bool ownsHands(int index) const;
   void setHandsLight(bool visible);
   gameplay* level() const;
 
@@ -131,6 +160,15 @@ class c : public engine::Behaviour {
   float mStamina = 10;
   bool regen = false, reduce = false;
   bool shaken = false, startedShaking = false, outOfRange = false;
+  // The interaction under way: when it began, what it was about, and whether
+  // the hands have been seen in their pick-up states since.
+  bool mInteractWatched = false;
+  double mInteractSince = 0;
+  std::string mInteractWhat;
+  bool mSawPickStates = false;
+  // The key's guide reset fires once per obstacle looked at, not every frame.
+  engine::Ref<engine::SceneObject> mKeyGuideTarget;
+  int mGuideResets = 0;
 };
 
 }  // namespace game

@@ -53,44 +53,18 @@ TEST(Autoplay, TapsFromAFreshMenuIntoObjectiveOne) {
   EXPECT_TRUE(w.input().mouseLookAllowed());
 }
 
-TEST(Autoplay, WalksFromTheCafeteriaToTheBackDoorAndSaysWhyItStops) {
+TEST(Autoplay, WalksFromTheCafeteriaToTheBackDoorAndOpensIt) {
   GameWorld w;
   w.storeValue(std::string(game::progress::kInit), 1);
   w.storeValue(std::string(game::progress::kLevelNo), 4);
   ASSERT_TRUE(w.load(1));
-  Bot bot(Bot::Config{.timeLimit = 60, .tourWhenBlocked = false});
+  // The walk is what this shows: the clown stands aside.
+  w.find<game::aiBehaviour>()->setEnabled(false);
+  Bot bot(Bot::Config{.timeLimit = 60, .tourWhenBlocked = true});
   runBot(w, bot, 60 * 70);
   ASSERT_TRUE(bot.finished());
-  EXPECT_EQ(bot.outcome(), Bot::Outcome::Blocked);
-  // The back door opens with the interact button, which shows only once
-  // the player can use what it looks at.
-  EXPECT_NE(bot.reason().find("Door_L1"), std::string::npos) << bot.reason();
-  SceneObject* door = w.scene().findObject("Door_L1");
-  ASSERT_NE(door, nullptr);
-  const Vec3 at = w.find<game::c>()->object().transform().position();
-  const Vec3 d = door->transform().position() - at;
-  EXPECT_LT(glm::length(Vec2(d.x, d.z)), 2.0f) << "stopped at " << at.x << ", " << at.z;
+  EXPECT_EQ(bot.outcome(), Bot::Outcome::Cleared) << bot.reason();
   EXPECT_GT(bot.distanceWalked(), 8.0f);
-}
-
-TEST(Autoplay, ToursTheGroundFloorWhenTheRoadStops) {
-  // Objective 5 starts in the cafeteria: the clown's ground-floor waypoints
-  // outside the locked ward are within reach.
-  GameWorld w;
-  w.storeValue(std::string(game::progress::kInit), 1);
-  w.storeValue(std::string(game::progress::kLevelNo), 4);
-  ASSERT_TRUE(w.load(1));
-  // The tour is what this shows: the clown stands aside.
-  w.find<game::aiBehaviour>()->setEnabled(false);
-  Bot bot(Bot::Config{.timeLimit = 150, .tourWhenBlocked = true});
-  w.stepUntil(
-      [&] {
-        bot.afterFrame(w.rt);
-        return bot.finished() || bot.waypointsReached() >= 2;
-      },
-      60 * 160);
-  EXPECT_TRUE(bot.touring());
-  EXPECT_GE(bot.waypointsReached(), 2) << bot.reason();
 }
 
 TEST(Autoplay, MapOfTheGameSceneIsWrittenAndAnEmptySceneIsRefused) {

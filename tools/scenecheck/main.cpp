@@ -1,5 +1,6 @@
 // scenecheck: loads every scene of the build list and every prefab, resolves
-// every reference and binding, and prints what is refused. Exit 1 on any error.
+// every reference and binding, applies the game's own rules (items the player
+// can find and show), and prints what is refused. Exit 1 on any error.
 //
 //   scenecheck [--assets DIR] [extra-scene.json ...]
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_reader.hpp"
 #include "engine/store/memory_store.hpp"
+#include "game/level/objective_check.hpp"
 
 using namespace engine;
 
@@ -35,6 +37,13 @@ bool checkScene(const std::string& file, int buildIndex) {
   auto load = buildIndex >= 0 ? scenes.loadScene(buildIndex) : scenes.loadSceneFile(file);
   if (load->status() != scene::LoadStatus::Ready) {
     std::printf("FAIL %s\n%s\n", file.c_str(), load->error().c_str());
+    return false;
+  }
+  // The game's own rules for what the reader accepts.
+  const std::vector<std::string> problems = game::checkObjectives(*rt.world().activeScene());
+  if (!problems.empty()) {
+    std::printf("FAIL %s\n", file.c_str());
+    for (const std::string& p : problems) std::printf("%s: %s\n", file.c_str(), p.c_str());
     return false;
   }
   std::printf("ok   %s (%zu objects)\n", file.c_str(), rt.world().activeScene()->objectCount());

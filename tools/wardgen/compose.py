@@ -20,6 +20,7 @@ import guidance  # noqa: E402
 import hud  # noqa: E402
 import outcome_hud  # noqa: E402
 import menu  # noqa: E402
+import objectives  # noqa: E402
 from scene import obj, comp, scene, write  # noqa: E402
 import json  # noqa: E402
 
@@ -98,9 +99,10 @@ def game_objects(level_objects, anchors):
     """Everything a game scene holds besides its level geometry. The HUD
     comes first: its look field updates before the player's look reads it."""
     guidance.decorate(level_objects, anchors)
+    player_fields = objectives.furnish(level_objects, anchors)
     noise = clown.noise_props(level_objects, anchors)
     return [hud.hud()] + level_objects + noise + guidance.scene_objects(anchors) + [
-        guidance.add_to_player(actors.player(anchors["playerPositions"][0]), anchors),
+        guidance.add_to_player(actors.player(anchors["playerPositions"][0], extra=player_fields), anchors),
         clown.clown(anchors["clownPositions"][0], anchors["waypoints"], anchors["checkpoints"]),
         clown.debug_canvas(),
         game_manager(anchors),

@@ -73,9 +73,9 @@ def gameplay_panel():
             children=[image("Fill", "ui/white", AMBER, r=stretch(5), raycast=False, type="Filled",
                             fillMethod="Horizontal", fillAmount=1)]),
         button("InteractButton", rect((1, 0), pivot=(1, 0), pos=(-70, 300), size=(210, 210)), icon="ui/hand",
-               active=False),
+               on_click=binding("/ButtonInputs", "interact"), active=False),
         button("DropButton", rect((1, 0), pivot=(1, 0), pos=(-300, 300), size=(160, 160)), icon="ui/drop",
-               active=False),
+               on_click=binding("/ButtonInputs", "drop"), active=False),
         button("HideButton", rect((1, 0), pivot=(1, 0), pos=(-70, 540), size=(190, 190)), icon="ui/eye",
                on_click=binding(PLAYER, "hide", component="c"), active=False),
         button("PauseButton", rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(150, 150)), icon="ui/pause",
@@ -98,6 +98,11 @@ def gameplay_panel():
                       fillMethod="Radial360", fillAmount=0, fillOrigin=2),
                 image("Eye", "ui/eye", r=stretch(22), raycast=False)]),
         image("LightIcon", "ui/lighter", r=rect((0, 1), pivot=(0, 1), pos=(40, -180), size=(96, 96)), raycast=False),
+        # The light in hand: the previous and the next one the player has.
+        button("PreviousLight", rect((0, 1), pivot=(0, 1), pos=(34, -284), size=(54, 54)), label="<",
+               on_click=binding(PLAYER, "toggleHands", "previous", component="c"), size=34),
+        button("NextLight", rect((0, 1), pivot=(0, 1), pos=(88, -284), size=(54, 54)), label=">",
+               on_click=binding(PLAYER, "toggleHands", "next", component="c"), size=34),
         image("ItemIcon", "ui/hand", "#ffffff60", r=rect((0, 1), pivot=(0, 1), pos=(150, -180), size=(96, 96)),
               raycast=False),
     ])
