@@ -137,7 +137,7 @@ void NavWorld::syncExternalMove(NavAgent& a) {
   dtCrowdAgent* ag = mCrowd->crowd->getEditableAgent(a.mCrowdIndex);
   NavMesh::Impl& m = mMesh->impl();
   if (ag->corridor.getPathCount() > 0 &&
-      ag->corridor.movePosition(fp(target), m.query, &m.filter)) {
+      ag->corridor.movePosition(fp(target), m.query, &m.agentFilter)) {
     const Vec3 reached = vec3(ag->corridor.getPos());
     const float sideways = glm::length(Vec2(reached.x - target.x, reached.z - target.z));
     if (sideways < kFollowTolerance && std::abs(reached.y - target.y) < a.height) {

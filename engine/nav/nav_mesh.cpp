@@ -28,11 +28,13 @@ NavMesh::Impl::~Impl() {
   dtFreeNavMesh(mesh);
 }
 
-dtPolyRef NavMesh::Impl::nearestPoly(const Vec3& p, const Vec3& extents, Vec3* onMesh) const {
+dtPolyRef NavMesh::Impl::nearestPoly(const Vec3& p, const Vec3& extents, Vec3* onMesh,
+                                     const dtQueryFilter* with) const {
   if (!isFinite(p) || !isFinite(extents)) return 0;
   dtPolyRef ref = 0;
   Vec3 nearest = p;
-  if (dtStatusFailed(query->findNearestPoly(fp(p), fp(extents), &filter, &ref, fp(nearest))))
+  if (dtStatusFailed(
+          query->findNearestPoly(fp(p), fp(extents), with ? with : &filter, &ref, fp(nearest))))
     return 0;
   if (ref && onMesh) *onMesh = nearest;
   return ref;
@@ -73,6 +75,8 @@ std::unique_ptr<NavMesh> NavMesh::create(std::shared_ptr<const NavMeshData> data
     return fail("cannot set up queries on the navigation mesh");
   impl->filter.setIncludeFlags(kPolyFlagWalk);
   impl->filter.setExcludeFlags(0);
+  impl->agentFilter.setIncludeFlags(kPolyFlagWalk | kPolyFlagAgents);
+  impl->agentFilter.setExcludeFlags(0);
   impl->polys.resize(kMaxPathPolys);
   impl->cornerVerts.resize(kMaxCorners * 3);
   return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
@@ -203,8 +207,9 @@ std::vector<uint32_t> NavMesh::blockablePolygons(const NavBlockerBox& box) const
   return out;
 }
 
-void NavMesh::setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open) {
-  for (uint32_t p : polygons) mImpl->mesh->setPolyFlags(p, open ? kPolyFlagWalk : 0);
+void NavMesh::setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open, bool agentsPass) {
+  const unsigned short flags = open ? kPolyFlagWalk : agentsPass ? kPolyFlagAgents : 0;
+  for (uint32_t p : polygons) mImpl->mesh->setPolyFlags(p, flags);
 }
 
 bool NavMesh::polygonOpen(uint32_t polygon) const {

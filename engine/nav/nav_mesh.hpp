@@ -49,10 +49,11 @@ class NavMesh {
                     const Vec3& extents = kDefaultSearchExtents) const;
 
   // Blockers (NavMeshBlocker): the polygons the bake kept apart inside `box`
-  // (its walkable surface), and shutting or opening them to paths and agents.
-  // Shut polygons are as good as no mesh: no query starts, ends or passes there.
+  // (its walkable surface), and shutting or opening them. Shut polygons are as
+  // good as no mesh to queries: none starts, ends or passes there; with
+  // `agentsPass` agents still walk them (NavWorld's agents, not the queries).
   std::vector<uint32_t> blockablePolygons(const NavBlockerBox& box) const;
-  void setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open);
+  void setPolygonsOpen(const std::vector<uint32_t>& polygons, bool open, bool agentsPass = false);
   bool polygonOpen(uint32_t polygon) const;
 
   int polygonCount() const { return data().polygons; }

@@ -96,7 +96,9 @@ void NavMeshBlocker::onDisable() {
 }
 
 void NavMeshBlocker::bind(ClassBuilder<NavMeshBlocker>& b) {
-  b.field("center", &NavMeshBlocker::center).field("size", &NavMeshBlocker::size);
+  b.field("center", &NavMeshBlocker::center)
+      .field("size", &NavMeshBlocker::size)
+      .field("agentsPass", &NavMeshBlocker::agentsPass);
 }
 GH_REGISTER_COMPONENT(NavMeshBlocker);
 

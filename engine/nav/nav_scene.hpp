@@ -13,7 +13,8 @@
 //                    inside it apart; while the blocker is active and enabled
 //                    paths and agents go round it, and once it is disabled,
 //                    deactivated or destroyed (the door opened, the pane
-//                    broken) the way is open at once, without a bake.
+//                    broken) the way is open at once, without a bake. With
+//                    agentsPass only the queries go round: agents walk on.
 //
 // Threading: collectNavInput() and bakeNow() on the thread that owns the
 // scene (the main thread, or a loader thread while the scene is not live).
@@ -71,6 +72,9 @@ class NavMeshBlocker : public Component {
 
   Vec3 center{0};  // object space
   Vec3 size{1};    // full extents along the object's axes, before its scale
+  // Shut to path queries only: agents still walk through (a door the clown
+  // opens or has the key to).
+  bool agentsPass = false;
 
   // The box in world space as it stands now.
   NavBlockerBox worldBox() const;

@@ -143,7 +143,7 @@ void NavWorld::shut(NavMeshBlocker& blocker) {
         "nav: '{}' blocks nothing: the mesh kept no walkable surface in its box (baked without "
         "it, or the box misses the floor)",
         blocker.object().path());
-  mMesh->setPolygonsOpen(blocker.mPolygons, false);
+  mMesh->setPolygonsOpen(blocker.mPolygons, false, blocker.agentsPass);
 }
 
 namespace {
@@ -189,7 +189,7 @@ void NavWorld::rebuildCrowd(int capacity) {
     mCrowd.reset();
     return;
   }
-  mCrowd->crowd->getEditableFilter(0)->setIncludeFlags(kPolyFlagWalk);
+  mCrowd->crowd->getEditableFilter(0)->setIncludeFlags(kPolyFlagWalk | kPolyFlagAgents);
   mCrowd->slots.assign(static_cast<size_t>(capacity), nullptr);
   for (auto& [agent, at] : placed) {
     agent->mNeedsPlan = agent->mHasDestination;
@@ -203,7 +203,8 @@ bool NavWorld::place(NavAgent& agent, const Vec3& at, bool logFailure) {
   const Vec3 extents(std::max(agent.radius * 2, 1.0f), std::max(agent.height, 2.0f),
                      std::max(agent.radius * 2, 1.0f));
   Vec3 onMesh;
-  if (!isFinite(at) || !mMesh->impl().nearestPoly(at, extents, &onMesh)) {
+  if (!isFinite(at) ||
+      !mMesh->impl().nearestPoly(at, extents, &onMesh, &mMesh->impl().agentFilter)) {
     if (logFailure && !agent.mPlaceLogged)
       warnf(
           "nav: NavAgent on '{}' at ({:.2f}, {:.2f}, {:.2f}) has no navigation mesh within "
@@ -248,8 +249,8 @@ void NavWorld::plan(NavAgent& agent) {
   agent.mSlid = 0;
   if (agent.mCrowdIndex < 0 || !mCrowd) return;
   Vec3 target = agent.mDestination;
-  const dtPolyRef ref =
-      mMesh->impl().nearestPoly(agent.mDestination, Vec3(0.5f, 1.0f, 0.5f), &target);
+  const dtPolyRef ref = mMesh->impl().nearestPoly(agent.mDestination, Vec3(0.5f, 1.0f, 0.5f),
+                                                  &target, &mMesh->impl().agentFilter);
   if (!ref || !mCrowd->crowd->requestMoveTarget(agent.mCrowdIndex, ref, fp(target))) {
     warnf(
         "nav: NavAgent on '{}': the destination ({:.2f}, {:.2f}, {:.2f}) is no longer on the "
@@ -279,7 +280,7 @@ bool NavWorld::slideDestination(NavAgent& agent, const Vec3& target) {
   // Only a path that reached its old end may be stretched to the new one.
   if (ag->corridor.getLastPoly() != ag->targetRef) return false;
   NavMesh::Impl& m = mMesh->impl();
-  if (!ag->corridor.moveTargetPosition(fp(target), m.query, &m.filter)) return false;
+  if (!ag->corridor.moveTargetPosition(fp(target), m.query, &m.agentFilter)) return false;
   const Vec3 reached = vec3(ag->corridor.getTarget());
   if (glm::length(Vec2(reached.x - target.x, reached.z - target.z)) > 0.05f ||
       std::abs(reached.y - target.y) > 0.5f) {

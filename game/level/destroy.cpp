@@ -4,7 +4,9 @@ namespace game {
 
 void destroy::destroyObj() { Behaviour::destroy(object()); }
 
-void destroy::bind(engine::ClassBuilder<destroy>& b) { b.method("destroyObj", &destroy::destroyObj); }
+void destroy::bind(engine::ClassBuilder<destroy>& b) {
+  b.method("destroyObj", &destroy::destroyObj);
+}
 GH_REGISTER_COMPONENT(destroy);
 
 }  // namespace game

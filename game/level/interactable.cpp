@@ -17,8 +17,8 @@ void Interactable::start() {
   gameplay* level = find<gameplay>();
   if (Type == pickable && level && level->footStepBtn) level->footStepBtn->interactable = true;
   if (Type == breakable && !knowsObstacle(object().name()))
-    warnf("{}: no reaction for an obstacle named \"{}\"; using it will do nothing",
-          object().path(), object().name());
+    warnf("{}: no reaction for an obstacle named \"{}\"; using it will do nothing", object().path(),
+          object().name());
   // Items and obstacles stand at the top of the scene, where they are.
   if (object().parent()) object().setParent(nullptr, true);
 }

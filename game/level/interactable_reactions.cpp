@@ -84,8 +84,7 @@ void Interactable::glass(gameplay* level) {
       destroy(*marker);
     }
     if (level)
-      showLevelHint(*level, "Clown has been alerted, hide in the cupboard behind you", kHintRed,
-                    1);
+      showLevelHint(*level, "Clown has been alerted, hide in the cupboard behind you", kHintRed, 1);
     alarmSearch(*this, transform().position());
   } else if (number == 3) {
     if (level && level->footStepBtn1) level->footStepBtn1->object().setActive(false);
@@ -102,7 +101,8 @@ void Interactable::glass(gameplay* level) {
 
 void Interactable::guardPostGlass(gameplay* level) {
   soundHere(glassBreaking);
-  if (level) showLevelHint(*level, "Clown has been alerted, hide in the guard post", kHintYellow, 0);
+  if (level)
+    showLevelHint(*level, "Clown has been alerted, hide in the guard post", kHintYellow, 0);
   if (SceneObject* gate = lGate.get()) {
     gate->setActive(true);
     gate->setTag("interactable");

@@ -217,8 +217,7 @@ void c::takeItem(SceneObject& item) {
         log("Rock Is Picable Object");
         if (children && name != "rock") log("Rock Is Picable Object");
       }
-      const bool guide = row.when == Guide::Always ||
-                         (row.when == Guide::IfChildren && children) ||
+      const bool guide = row.when == Guide::Always || (row.when == Guide::IfChildren && children) ||
                          (row.when == Guide::IfChildrenOrMarker && (children || marker));
       if (guide) guideTo(row.slot);
       if (row.dropsMarker && marker) destroy(*marker);
@@ -253,7 +252,10 @@ void c::letGo(SceneObject& item) {
   if (auto* body = item.getComponent<physics::RigidBody>()) body->setKinematic(false);
   enable<render::MeshRenderer>(item, true);
   const std::string& name = item.name();
-  playAt(*this, name == "rock" ? rockDropped : name == "fuelCan" ? canDropped : drop,
+  playAt(*this,
+         name == "rock"      ? rockDropped
+         : name == "fuelCan" ? canDropped
+                             : drop,
          transform().position());
   clearHand();
 }
@@ -298,8 +300,7 @@ bool c::ownsHands(int index) const {
       {progress::kNewLighterBtn, progress::kNewCandleBtn, progress::kNewTorchBtn,
        progress::kNewLatrenBtn},
       {progress::kLighter, progress::kCandle, progress::kTorch, progress::kLantern},
-      {progress::kTempLighter, progress::kTempCandle, progress::kTempTorch,
-       progress::kTempLantern},
+      {progress::kTempLighter, progress::kTempCandle, progress::kTempTorch, progress::kTempLantern},
   }};
   for (const auto& family : kKeys)
     if (progress::read(ctx(), family[static_cast<size_t>(index - 1)]) == 1) return true;
@@ -321,7 +322,8 @@ void c::toggleHands(const std::string& s) {
     showHands(currentHands);
     return;
   }
-  if (lightObjectImg && currentHands >= 0 && currentHands < static_cast<int>(lightObjectSprite.size()))
+  if (lightObjectImg && currentHands >= 0 &&
+      currentHands < static_cast<int>(lightObjectSprite.size()))
     lightObjectImg->sprite = lightObjectSprite[static_cast<size_t>(currentHands)];
 }
 

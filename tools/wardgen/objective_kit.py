@@ -147,11 +147,13 @@ def sounds(*names):
     return {n: SOUNDS[n] for n in names}
 
 
-def blocker_for(objects, path, depth=0.8, margin=0.3, below=0.35):
-    """A NavMeshBlocker over the doorway the object's collider closes: the
-    collider's box in world axes, its thin side widened to `depth`, the others
-    by `margin`, reaching `below` the collider to take in the floor."""
-    o = find(objects, path)
+def blocker_for(objects, path, depth=0.8, margin=0.3, below=0.35, agents_pass=False, collider=None):
+    """A NavMeshBlocker over the doorway the object's collider closes (or its
+    child `collider`'s, placed like the object): the collider's box in world
+    axes, its thin side widened to `depth`, the others by `margin`, reaching
+    `below` the collider to take in the floor. With `agents_pass` the clown
+    still walks through."""
+    o = find(objects, path + "/" + collider if collider else path)
     box = component(o, "BoxCollider")
     fields = box.get("fields", {})
     c, s = world_box(objects, path, fields.get("center", [0, 0, 0]), fields["size"])
@@ -164,6 +166,8 @@ def blocker_for(objects, path, depth=0.8, margin=0.3, below=0.35):
     c = [c[0], (bottom + top) / 2, c[2]]
     s[1] = top - bottom
     lc, ls = to_local_box(objects, path, c, s)
+    if agents_pass:
+        return comp("NavMeshBlocker", center=lc, size=ls, agentsPass=True)
     return comp("NavMeshBlocker", center=lc, size=ls)
 
 

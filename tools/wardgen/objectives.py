@@ -40,15 +40,16 @@ def _obstacles(level, props, effects):
     for p in (props["glass"], props["doorGlass"]):
         add_component(find(level, p), blocker_for(level, p))
 
-    def door(name, tagged=True, shuts_way=True, **extra):
+    def door(name, tagged=True, shuts_way=True, clown_passes=False, **extra):
         o = find(level, props[name])
         add_component(o, interactable("breakable", **extra))
         if shuts_way:
-            add_component(o, blocker_for(level, props[name]))
+            add_component(o, blocker_for(level, props[name], agents_pass=clown_passes))
         if tagged:
             o["tag"] = "interactable"
 
-    door("lockedDoor", **sounds("doorOpening", "doorLocked"))
+    # Locked for the player only: the clown has the run of the ward.
+    door("lockedDoor", clown_passes=True, **sounds("doorOpening", "doorLocked"))
     door("lockedDoor1", **sounds("doorOpening", "doorLocked"))
     door("Door_L1", lGate=gate_left, particals=effect_for("Door_L1"), **sounds("doorOpening"))
     door("door02_1", cellPhone=props["cellPhone"], **sounds("doorOpening"))
@@ -75,6 +76,13 @@ def _chain_lock(level, props):
     chain["tag"] = "interactable"
     fallen = falling("FallenChain", pose, mesh, "metal", (0.34, 0.3, 0.2), (0, 1.15, 0.02))
     return [chain, fallen]
+
+
+def _clown_doors(level, anchors):
+    """The doors only the clown opens: shut to the player's guides and the bot
+    (their leaf stays solid to the player), walked by the clown."""
+    for path in anchors["clownDoors"]:
+        add_component(find(level, path), blocker_for(level, path, agents_pass=True, collider="leaf"))
 
 
 def _hiding_places(level, anchors):
@@ -128,6 +136,7 @@ def furnish(level, anchors):
     effects = []
     _obstacles(level, props, effects)
     _hiding_places(level, anchors)
+    _clown_doors(level, anchors)
     for name in ("spareWheel", "pliers"):
         items.make_item(find(level, props[name]), "Wheel_FR" if name == "spareWheel" else "pliers")
     chained = _chain_lock(level, props)

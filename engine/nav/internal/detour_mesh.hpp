@@ -14,6 +14,8 @@ namespace engine::nav {
 
 // Polygon flags written by the bake and required by the default filter.
 inline constexpr unsigned short kPolyFlagWalk = 0x01;
+// A way shut to path queries that agents still walk (a door the clown opens).
+inline constexpr unsigned short kPolyFlagAgents = 0x02;
 // Detour area id of NavArea::Walkable polygons.
 inline constexpr unsigned char kAreaGround = 1;
 // Detour area id of the walkable surface inside a blocker's box: polygons of
@@ -28,7 +30,8 @@ struct NavMesh::Impl {
   std::shared_ptr<const NavMeshData> data;
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
-  dtQueryFilter filter;
+  dtQueryFilter filter;       // path queries: walkable polygons only
+  dtQueryFilter agentFilter;  // agents: also the ways shut to queries but open to them
 
   // Scratch for the queries (const queries share them: one thread at a time).
   mutable std::vector<dtPolyRef> polys;
@@ -40,7 +43,8 @@ struct NavMesh::Impl {
   Impl& operator=(const Impl&) = delete;
 
   // The nearest polygon within `extents` of `p`, 0 when none; `onMesh` gets the point.
-  dtPolyRef nearestPoly(const Vec3& p, const Vec3& extents, Vec3* onMesh) const;
+  dtPolyRef nearestPoly(const Vec3& p, const Vec3& extents, Vec3* onMesh,
+                        const dtQueryFilter* with = nullptr) const;
 };
 
 inline const float* fp(const Vec3& v) { return &v.x; }

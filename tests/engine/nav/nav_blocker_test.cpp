@@ -116,3 +116,22 @@ TEST(NavBlocker, ABoxOffTheFloorBlocksNothingAndTheCacheKeyKnowsBlockers) {
   EXPECT_EQ(t.scene().system<NavWorld>().calculatePath({-5, 0, 0}, {5, 0, 0}).status,
             PathStatus::Complete);
 }
+
+// A door the clown opens (or has the key to): shut to the queries of the
+// player's guides and the bot, walked by agents.
+TEST(NavBlocker, AgentsWalkAWayShutOnlyToQueries) {
+  TwoRooms r(false);
+  ASSERT_TRUE(r.bake.ok());
+  r.blocker->setEnabled(false);
+  r.blocker->agentsPass = true;
+  r.blocker->setEnabled(true);
+  EXPECT_EQ(r.across().status, PathStatus::Partial) << "the query goes round (there is no round)";
+  SceneObject& o = r.t.scene().createObject("Clown");
+  o.transform().setPosition({-5, 0, 0});
+  NavAgent& a = o.addComponent<NavAgent>();
+  a.radius = 0.4f;
+  a.speed = 3;
+  ASSERT_TRUE(a.setDestination({5, 0, 0}));
+  r.t.stepSeconds(6);
+  EXPECT_NEAR(o.transform().position().x, 5.0f, 0.1f);
+}

@@ -89,8 +89,8 @@ TEST(Chase, HidingMakesItGiveUpWithFiftyDiamondsOnce) {
   ASSERT_TRUE(w.nextCheck());
   ASSERT_TRUE(w.clown->lastPerception().seen) << w.clown->lastPerception().blockedBy;
   ASSERT_TRUE(w.stepFor(4.1, [&] { return w.clown->state == aiBehaviour::Alert; }));
-  w.step(5);  // the chase has the player's place
-  w.hideIn("/Ward/Furniture/Cupboard_WardS2");
+  w.step(5);                    // the chase has the player's place
+  w.hideIn("Cupboard_WardS2");  // hiding places stand at the top once started
   ASSERT_TRUE(w.stepFor(8, [&] { return w.clown->state == aiBehaviour::standingIdle; }));
   EXPECT_EQ(w.stored("diamonds"), 80);
   EXPECT_TRUE(w.clown->backToPatrol);

@@ -163,7 +163,7 @@ TEST(Hearing, AStoreyUpIsNotHeard) {
 TEST(Sight, AHiddenPlayerIsNeitherSeenNorHeard) {
   ClownWorld w;
   w.putClown({-17.82f, 0, 1.3f}, 180);
-  w.hideIn("/Ward/Furniture/Cupboard_WardS2");
+  w.hideIn("Cupboard_WardS2");  // hiding places stand at the top once started
   ASSERT_TRUE(w.nextCheck());
   EXPECT_TRUE(w.clown->lastPerception().hiding);
   EXPECT_FALSE(w.clown->lastPerception().seen);

@@ -29,16 +29,16 @@ struct UseCase {
   const char* held;  // "" for an empty hand
   const char* target;
   int number;
-  bool marker;         // the obstacle carries the guide's marker before
-  const char* hint;    // the level's hint line afterwards ("" none)
-  bool red;            // the hint is an alarm
-  int questMarked;     // a quest slot marked by the use (-1 none)
-  bool searched;       // the clown searches at the obstacle
-  bool gone;           // the obstacle is destroyed
-  bool stillUsable;    // its Interactable stays
-  bool itemKept;       // the held item stays in the hand
-  bool clears;         // the level clears 4 s later (and freezes now)
-  bool moves;          // it swings open (and opens the way on the mesh)
+  bool marker;       // the obstacle carries the guide's marker before
+  const char* hint;  // the level's hint line afterwards ("" none)
+  bool red;          // the hint is an alarm
+  int questMarked;   // a quest slot marked by the use (-1 none)
+  bool searched;     // the clown searches at the obstacle
+  bool gone;         // the obstacle is destroyed
+  bool stillUsable;  // its Interactable stays
+  bool itemKept;     // the held item stays in the hand
+  bool clears;       // the level clears 4 s later (and freezes now)
+  bool moves;        // it swings open (and opens the way on the mesh)
 };
 
 std::ostream& operator<<(std::ostream& o, const UseCase& c) {
@@ -92,10 +92,7 @@ TEST_P(ObstacleUse, ReactsAsItsNameAndTheObjectiveNumberSay) {
     EXPECT_EQ(b.marked(slot), markedBefore[static_cast<size_t>(slot)] || slot == k.questMarked)
         << k << " slot " << slot;
   }
-  EXPECT_EQ(clown->state == game::aiBehaviour::searching, k.searched) << k;
-  if (k.searched) {
-    EXPECT_EQ(clown->searchPosition, where);
-  }
+
   const bool gone = !alive;
   EXPECT_EQ(gone, k.gone) << k;
   if (!gone) {
@@ -111,6 +108,11 @@ TEST_P(ObstacleUse, ReactsAsItsNameAndTheObjectiveNumberSay) {
   EXPECT_FALSE(b.level->ClearedScreen->activeSelf()) << k;
   b.stepSeconds(0.2);
   EXPECT_EQ(b.level->ClearedScreen->activeSelf(), k.clears) << k;
+  // The alarm: after the clown's 4-second search cinematic it searches there.
+  EXPECT_EQ(clown->state == game::aiBehaviour::searching, k.searched) << k;
+  if (k.searched) {
+    EXPECT_EQ(clown->searchPosition, where);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,29 +121,35 @@ INSTANTIATE_TEST_SUITE_P(
         // The corridor window at 1: the alarm, the cupboard marked (when the window was).
         UseCase{"rock", "glass", 1, true, "Clown has been alerted, hide in the cupboard behind you",
                 true, 6, true, true, false, false, false, false},
-        UseCase{"rock", "glass", 1, false, "Clown has been alerted, hide in the cupboard behind you",
-                true, -1, true, true, false, false, false, false},
+        UseCase{"rock", "glass", 1, false,
+                "Clown has been alerted, hide in the cupboard behind you", true, -1, true, true,
+                false, false, false, false},
         // The glass door at 3: the way to the fire escape.
-        UseCase{"rock", "glass", 3, false, "Go left to find the other way out of the building", false,
-                13, true, true, false, false, false, false},
+        UseCase{"rock", "glass", 3, false, "Go left to find the other way out of the building",
+                false, 13, true, true, false, false, false, false},
         // Elsewhere: only the sound and the pane gone.
         UseCase{"rock", "glass", 2, false, "", false, -1, false, true, false, false, false, false},
-        UseCase{"crowbar", "lockedDoor", 0, false, "Now go to the right to leave the building", false,
-                2, false, false, false, false, false, true},
-        UseCase{"key", "lockedDoor1", 2, false, "", false, 10, false, false, false, false, false, true},
+        UseCase{"crowbar", "lockedDoor", 0, false, "Now go to the right to leave the building",
+                false, 2, false, false, false, false, false, true},
+        UseCase{"key", "lockedDoor1", 2, false, "", false, 10, false, false, false, false, false,
+                true},
         UseCase{"", "Door_L1", 4, false, "", false, -1, false, false, false, false, true, true},
         UseCase{"", "Door_L1", 5, false, "", false, -1, false, false, true, false, false, true},
         UseCase{"rock", "Door_L1", 8, false, "", false, -1, false, false, true, true, false, true},
         UseCase{"fuelCan", "body_exterior7", 5, false, "", false, -1, false, false, false, false,
                 true, false},
-        UseCase{"water_bottle", "body_exterior7", 6, false, "", false, -1, false, false, false, false,
-                true, false},
+        UseCase{"water_bottle", "body_exterior7", 6, false, "", false, -1, false, false, false,
+                false, true, false},
         UseCase{"Wheel_FR", "body_exterior7", 7, false, "", false, -1, false, false, false, false,
                 true, false},
-        UseCase{"wireCutter", "Steer", 8, false, "", false, -1, false, false, false, false, true, false},
-        UseCase{"pliers", "chainLock", 9, false, "", false, -1, false, true, false, false, false, false},
-        UseCase{"", "MainGateRight", 9, false, "", false, -1, false, false, false, false, true, true},
-        UseCase{"rock", "MainGateLeft", 8, false, "", false, -1, false, false, false, true, true, true},
+        UseCase{"wireCutter", "Steer", 8, false, "", false, -1, false, false, false, false, true,
+                false},
+        UseCase{"pliers", "chainLock", 9, false, "", false, -1, false, true, false, false, false,
+                false},
+        UseCase{"", "MainGateRight", 9, false, "", false, -1, false, false, false, false, true,
+                true},
+        UseCase{"rock", "MainGateLeft", 8, false, "", false, -1, false, false, false, true, true,
+                true},
         UseCase{"", "door02_1", 2, false, "", false, -1, false, false, false, false, false, true}));
 
 TEST(Obstacles, TheGuardPostWindowAlarmsMarksTheGateAndThePostAndOpensTheLeftGate) {
@@ -162,6 +170,7 @@ TEST(Obstacles, TheGuardPostWindowAlarmsMarksTheGateAndThePostAndOpensTheLeftGat
   EXPECT_TRUE(b.marked(16));
   EXPECT_TRUE(gate.activeSelf());
   EXPECT_EQ(gate.tag(), "interactable");
+  b.stepSeconds(4.1);
   EXPECT_EQ(b.find<game::aiBehaviour>()->state, game::aiBehaviour::searching);
   EXPECT_FALSE(b.player->carrying) << "the bat is spent";
   EXPECT_EQ(b.scene().findObject("glass (2)"), nullptr);
@@ -169,7 +178,9 @@ TEST(Obstacles, TheGuardPostWindowAlarmsMarksTheGateAndThePostAndOpensTheLeftGat
 
 TEST(Obstacles, LockedOnesPlayTheirLockedSoundAndHoldWithoutTheirItem) {
   for (const char* name : {"lockedDoor", "lockedDoor1", "chainLock"}) {
-    InteractionBench b(name == std::string("lockedDoor") ? 0 : name == std::string("lockedDoor1") ? 2 : 9);
+    InteractionBench b(name == std::string("lockedDoor")    ? 0
+                       : name == std::string("lockedDoor1") ? 2
+                                                            : 9);
     SceneObject& door = b.add(name, Type::breakable);
     door.getComponent<game::Interactable>()->doorLocked = b.player->pickupMetal;
     door.getComponent<game::Interactable>()->chainLocked = b.player->pickupMetal;

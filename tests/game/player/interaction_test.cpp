@@ -9,10 +9,10 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/input.hpp"
 #include "game/guidance/foot_step_target.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
-#include "engine/ui/input.hpp"
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
 #include "tests/game/support/interaction_bench.hpp"
@@ -83,25 +83,29 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"Wheel_FR", "body_exterior7", 7, true, ""},
         PromptCase{"Wheel_FR", "body_exterior7", 5, false, kFuel},
         PromptCase{"rock", "body_exterior7", 7, false, kWheel},
-        PromptCase{"wireCutter", "Steer", 8, true, ""}, PromptCase{"pliers", "Steer", 8, false, kCutter},
+        PromptCase{"wireCutter", "Steer", 8, true, ""},
+        PromptCase{"pliers", "Steer", 8, false, kCutter},
         PromptCase{"crowbar", "lockedDoor", 0, true, ""},
         PromptCase{"crowbar", "lockedDoor", 1, false, ""},
-        PromptCase{"rock", "lockedDoor", 0, true, kForce}, PromptCase{"key", "chainLock", 2, true, ""},
-        PromptCase{"key", "lockedDoor1", 2, true, ""}, PromptCase{"key", "lockedDoor1", 3, false, ""},
-        PromptCase{"rock", "lockedDoor1", 2, true, kKey}, PromptCase{"pliers", "chainLock", 9, true, ""},
+        PromptCase{"rock", "lockedDoor", 0, true, kForce},
+        PromptCase{"key", "chainLock", 2, true, ""}, PromptCase{"key", "lockedDoor1", 2, true, ""},
+        PromptCase{"key", "lockedDoor1", 3, false, ""},
+        PromptCase{"rock", "lockedDoor1", 2, true, kKey},
+        PromptCase{"pliers", "chainLock", 9, true, ""},
         PromptCase{"rock", "chainLock", 9, true, kChain},
-        PromptCase{"rock", "MainGateLeft", 8, true, ""}, PromptCase{"rock", "door02_1", 2, true, ""},
-        PromptCase{"rock", "Door_L1", 5, true, ""}, PromptCase{"rock", "carDoor", 5, false, ""},
-        PromptCase{"", "glass", 1, false, kGlass}, PromptCase{"", "glass1", 1, false, kGlass},
-        PromptCase{"", "glass (2)", 8, false, kBat}, PromptCase{"", "lockedDoor", 0, true, kForce},
-        PromptCase{"", "lockedDoor", 2, false, ""},
+        PromptCase{"rock", "MainGateLeft", 8, true, ""},
+        PromptCase{"rock", "door02_1", 2, true, ""}, PromptCase{"rock", "Door_L1", 5, true, ""},
+        PromptCase{"rock", "carDoor", 5, false, ""}, PromptCase{"", "glass", 1, false, kGlass},
+        PromptCase{"", "glass1", 1, false, kGlass}, PromptCase{"", "glass (2)", 8, false, kBat},
+        PromptCase{"", "lockedDoor", 0, true, kForce}, PromptCase{"", "lockedDoor", 2, false, ""},
         PromptCase{"", "body_exterior7", 5, false, kFuel},
         PromptCase{"", "body_exterior7", 6, false, kWater},
         PromptCase{"", "body_exterior7", 7, false, kWheel},
-        PromptCase{"", "body_exterior7", 8, false, ""}, PromptCase{"", "lockedDoor1", 2, true, kKey},
-        PromptCase{"", "lockedDoor1", 1, false, ""}, PromptCase{"", "MainGateRight", 9, true, ""},
-        PromptCase{"", "Steer", 8, false, kCutter}, PromptCase{"", "chainLock", 9, true, kChain},
-        PromptCase{"", "door02_1", 2, true, ""}, PromptCase{"", "Door_L1", 4, true, ""}));
+        PromptCase{"", "body_exterior7", 8, false, ""},
+        PromptCase{"", "lockedDoor1", 2, true, kKey}, PromptCase{"", "lockedDoor1", 1, false, ""},
+        PromptCase{"", "MainGateRight", 9, true, ""}, PromptCase{"", "Steer", 8, false, kCutter},
+        PromptCase{"", "chainLock", 9, true, kChain}, PromptCase{"", "door02_1", 2, true, ""},
+        PromptCase{"", "Door_L1", 4, true, ""}));
 
 TEST(LookAhead, OffersItemsHidingPlacesAndNothingElse) {
   InteractionBench b(2);
@@ -311,8 +315,9 @@ TEST(Hands, EveryModelStaysWithinTheCapsuleAroundTheEye) {
     for (MeshFilter* f : parts) {
       float farthest = 0;
       for (const Vertex& v : f->mesh->vertices)
-        farthest = std::max(farthest, glm::distance(f->object().transform().transformPoint(v.position),
-                                                    cam->transform().position()));
+        farthest =
+            std::max(farthest, glm::distance(f->object().transform().transformPoint(v.position),
+                                             cam->transform().position()));
       // The capsule (radius 0.35) keeps every wall at least that far from the eye's axis.
       EXPECT_LT(farthest, 0.34f) << model->name() << "/" << f->object().name();
     }
