@@ -70,7 +70,7 @@ TEST(ObjectiveTrigger, KindOneFreezesAtOnceAndClearsTwoAndAHalfSecondsLater) {
   EXPECT_EQ(b.stored("LevelNo"), 2) << "cleared once, though the body has two colliders";
 }
 
-TEST(ObjectiveTrigger, KindTwoMakesItsObjectUsableAndMarksItAtEachEntry) {
+TEST(ObjectiveTrigger, KindTwoMakesItsObjectUsableAndKeepsItMarked) {
   InteractionBench b(4);
   SceneObject& gate = b.scene().createObject("MainGateLeft");
   auto& t = addTrigger(b, 2, feet(b) + Vec3(0, 0, 3));
@@ -80,7 +80,8 @@ TEST(ObjectiveTrigger, KindTwoMakesItsObjectUsableAndMarksItAtEachEntry) {
     body.transform().setPosition(feet(b) + Vec3(0, 0, 3));
     b.step(3);
     EXPECT_EQ(gate.tag(), "interactable");
-    EXPECT_EQ(gate.getComponents<game::footStepTarget>().size(), static_cast<size_t>(entry));
+    // Marked at each entry, and still one marker and one glow (mark() never stacks them).
+    EXPECT_EQ(gate.getComponents<game::footStepTarget>().size(), 1u) << "entry " << entry;
     body.transform().setPosition(feet(b) - Vec3(0, 0, 3));
     b.step(3);
   }
