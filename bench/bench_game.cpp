@@ -6,7 +6,7 @@
 //  - a headless frame while playing: a finger on the joystick, another
 //    dragging the look field, the player walking in circles through the hall;
 //  - the rendered frame at 1280 x 720 against the empty frame (clear + swap),
-//    alternated, from the hall's camera spot (skipped without GL);
+//    alternated, over a table of views and lights in hand (skipped without GL);
 //  - the HUD's layout and draw list alone;
 //  - the footsteps guide laying its trail across the Ward (the way from the
 //    west ward to the car, some 60 m: the path query and every print).
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
+#include "bench/count_allocations.hpp"
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
@@ -135,16 +136,20 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
   };
   for (int i = 0; i < 120; ++i) drag(), g.rt.frame(kDelta);
   const auto begin = std::chrono::steady_clock::now();
+  const uint64_t allocsBefore = benchsupport::allocations();
   for (auto _ : state) {
     drag();
     g.rt.frame(kDelta);
   }
+  const uint64_t allocs = benchsupport::allocations() - allocsBefore;
   const double us =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
       static_cast<double>(state.iterations());
   const Vec3 at = player->object().transform().position();
   state.counters["us_per_frame"] = us;
   state.counters["budget_pct"] = us / (kDelta * 1e6) * 100;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.counters["x"] = at.x;
   state.counters["z"] = at.z;
 }
@@ -203,28 +208,50 @@ void BM_FootstepsTrailAcrossTheWard(benchmark::State& state) {
 }
 BENCHMARK(BM_FootstepsTrailAcrossTheWard)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// Argument: the light in hand (0 none, 1 lighter, 3 torch: the one with its
-// own shadow).
+// Where the player stands for the game-view table: feet on the floor, the
+// body's yaw and the look's pitch (degrees). From the camera spots of
+// tools/wardgen/ward_anchors.json where there is one, eye height 1.6 m below.
+struct View {
+  const char* name;
+  Vec3 feet;
+  float yaw, pitch;
+};
+constexpr View kViews[] = {
+    {"hall", {2.6f, 0, -6.9f}, -38, 4},
+    {"upper corridor", {-21.0f, 4, 1.3f}, 90, 3},
+    {"stair well", {-6.9f, 4, 0.5f}, 180, 22},  // the top of the west flight, down into the hall
+    {"ward room", {-14.6f, 0, -0.9f}, 205, 10},
+    {"yard", {-13.0f, 0, -23.0f}, 28, 2},  // the front of the building
+    {"car", {26.2f, 0, -5.5f}, 22, 8},
+};
+
+// Arguments: the view (kViews) and the light in hand (0 none, 1 lighter, 3
+// torch: the one with its own shadow).
 void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
-  game::SceneLoadewr::lightEquipped = static_cast<int>(state.range(0));
+  const View& view = kViews[state.range(0)];
+  state.SetLabel(view.name);
+  game::SceneLoadewr::lightEquipped = static_cast<int>(state.range(1));
   Game g(true);
   if (!g.platform) return state.SkipWithError(("no GL context: " + g.error).c_str());
   if (!g.load()) return state.SkipWithError(g.error.c_str());
   g.play();
-  // The hall from the player's eyes.
   auto* player = g.rt.world().find<game::c>();
-  player->object().transform().setPositionAndRotation({2.6f, 0, -6.9f}, quatFromEuler({0, -38, 0}));
+  player->object().transform().setPositionAndRotation(view.feet, quatFromEuler({0, view.yaw, 0}));
+  if (auto* looker = g.rt.world().find<game::look>()) looker->setPitch(view.pitch);
   auto* gl = dynamic_cast<render::GlRenderer*>(g.platform->renderer().get());
   if (!gl) return state.SkipWithError("the window has no GL renderer");
   for (int i = 0; i < 30; ++i) g.rt.frame(kDelta);
   using clock = std::chrono::steady_clock;
   std::vector<double> empty, game;
+  uint64_t allocations = 0;
   for (auto _ : state) {
     auto t0 = clock::now();
     gl->renderEmpty();
     g.platform->present();
     auto t1 = clock::now();
+    const uint64_t before = benchsupport::allocations();
     g.rt.frame(kDelta);
+    allocations += benchsupport::allocations() - before;
     g.platform->present();
     auto t2 = clock::now();
     empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -239,14 +266,14 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   state.counters["lights"] = gl->stats().lights;
   state.counters["batches"] = gl->stats().batches;
   state.counters["triangles"] = static_cast<double>(gl->stats().triangles);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameViewAgainstEmptyFrame)
-    ->ArgName("light")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(3)
+    ->ArgNames({"view", "light"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 3}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(600)
+    ->Iterations(300)
     ->UseRealTime();
 
 }  // namespace
