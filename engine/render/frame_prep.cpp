@@ -46,11 +46,12 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
   out.visibleRenderers = 0;
 
   // The active scene's settings win over the persistent scene's.
-  out.settings = nullptr;
+  const RenderSettings* chosen = nullptr;
   for (RenderSettings* s : reg.settings) {
     const bool persistent = &s->scene() == &s->ctx().world.persistentScene();
-    if (!out.settings || !persistent) out.settings = s;
+    if (!chosen || !persistent) chosen = s;
   }
+  out.look = chosen ? static_cast<const SceneLook*>(chosen) : &SceneLook::defaults();
 
   for (Renderer* r : reg.renderers) r->advance(dt);
 

@@ -12,7 +12,7 @@
 
 namespace engine::render {
 
-class RenderSettings;
+struct SceneLook;
 class Renderer;
 
 struct Frustum {
@@ -31,8 +31,8 @@ struct CameraView {
 };
 
 struct PreparedFrame {
-  const RenderSettings* settings = nullptr;  // null: defaults
-  std::vector<CameraView> views;             // lowest depth first
+  const SceneLook* look = nullptr;  // the active scene's RenderSettings, or the defaults
+  std::vector<CameraView> views;    // lowest depth first
   int visibleRenderers = 0;
 };
 

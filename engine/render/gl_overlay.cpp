@@ -19,38 +19,30 @@ void GlRenderer::Impl::present(int scale, Rgba8 tint) {
   const int w = picture.width * scale, h = picture.height * scale;
   const int x0 = (static_cast<int>(drawable.x) - w) / 2,
             y0 = (static_cast<int>(drawable.y) - h) / 2;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glUseProgram(upscaleProg);
-  glUniform4f(uUpscalePlace, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
+  state.framebuffer(0);
+  state.viewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+  state.pass(kScreenPass);
+  state.program(upscaleProg.id);
+  const UpscaleUniforms& u = upscaleProg.u;
+  glUniform4f(u.place, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
               static_cast<float>(h));
-  glUniform2f(uUpscaleWindow, drawable.x, drawable.y);
-  glUniform4f(uUpscaleTint, tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
-  glUniform1i(uUpscalePicture, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, picture.color);
-  glBindVertexArray(emptyVao);
+  glUniform2f(u.window, drawable.x, drawable.y);
+  glUniform4f(u.tint, tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
+  glUniform1i(u.picture, 0);
+  state.texture(0, picture.color);
+  state.vertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::Impl::drawList(const DrawList2D& list, uint32_t fromIndex) {
   if (list.empty()) return;
-  Resources::fill(res.overlay, list.vertices().data(), list.vertices().size() * sizeof(Vertex2D),
-                  list.indices().data(), list.indices().size() * 4);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_SCISSOR_TEST);
-  glUseProgram(overlayProg);
-  glUniform2f(glGetUniformLocation(overlayProg, "uScreen"), drawable.x, drawable.y);
-  glUniform1i(glGetUniformLocation(overlayProg, "uTex"), 0);
-  glBindVertexArray(res.overlay.vao);
+  res.fill(res.overlay, list.vertices().data(), list.vertices().size() * sizeof(Vertex2D),
+           list.indices().data(), list.indices().size() * 4);
+  state.pass(kOverlayPass);
+  state.program(overlayProg.id);
+  glUniform2f(overlayProg.u.screen, drawable.x, drawable.y);
+  glUniform1i(overlayProg.u.tex, 0);
+  state.vertexArray(res.overlay.vao);
   for (DrawCmd2D c : list.commands()) {
     if (c.firstIndex < fromIndex) {
       const uint32_t skip = std::min(c.indexCount, fromIndex - c.firstIndex);
@@ -68,10 +60,6 @@ void GlRenderer::Impl::drawList(const DrawList2D& list, uint32_t fromIndex) {
     ++stats.drawCalls;
     stats.triangles += c.indexCount / 3;
   }
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::Impl::drawStats() {
@@ -97,7 +85,7 @@ void GlRenderer::Impl::drawStats() {
 void GlRenderer::Impl::writeScreenshot() {
   const int w = static_cast<int>(drawable.x), h = static_cast<int>(drawable.y);
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.framebuffer(0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   // GL rows go bottom up; PNG rows top down. Opaque: the window has no alpha.

@@ -18,32 +18,31 @@ namespace engine::render {
 
 using namespace gl;
 
+namespace {
+
+std::shared_ptr<Material> makeDefault(ShaderKind kind, std::shared_ptr<Texture> tex,
+                                      const char* path) {
+  auto m = std::make_shared<Material>();
+  m->shader = kind;
+  m->texture = std::move(tex);
+  m->setPath(path);
+  return m;
+}
+
+}  // namespace
+
 bool GlRenderer::Impl::init(std::string& error) {
-  const struct {
-    const ShaderSource& src;
-    GLuint* out;
-  } programs[] = {{kShadowShader, &shadowProg},
-                  {kSkyShader, &skyProg},
-                  {kColorShader, &colorProg},
-                  {kOverlayShader, &overlayProg},
-                  {kUpscaleShader, &upscaleProg}};
-  for (auto& p : programs) {
-    *p.out = buildProgram(p.src, gles, error);
-    if (!*p.out) return false;
-  }
+  if (!shadowProg.build(kShadowShader, gles, error) || !skyProg.build(kSkyShader, gles, error) ||
+      !colorProg.build(kColorShader, gles, error) ||
+      !overlayProg.build(kOverlayShader, gles, error) ||
+      !upscaleProg.build(kUpscaleShader, gles, error))
+    return false;
   for (int v = 0; v < kLightVariants; ++v)
     for (int spot = 0; spot < 2; ++spot) {
       const std::string defines =
           fmt::format("#define LIGHTS {}\n#define SPOT {}\n", kLightCounts[v], spot);
-      SceneProgram& p = scene[v][spot];
-      p.prog = buildProgram(kSceneShader, gles, error, defines);
-      if (!p.prog) return false;
-      p.u.find(p.prog);
+      if (!scene[v][spot].build(kSceneShader, gles, error, defines)) return false;
     }
-  uUpscalePlace = glGetUniformLocation(upscaleProg, "uPlace");
-  uUpscaleWindow = glGetUniformLocation(upscaleProg, "uWindow");
-  uUpscaleTint = glGetUniformLocation(upscaleProg, "uTint");
-  uUpscalePicture = glGetUniformLocation(upscaleProg, "uPicture");
   clearBakedLightAttribute();
   res.makeSceneStream(res.scene);
   res.makeSceneStream(res.lines);
@@ -54,7 +53,7 @@ bool GlRenderer::Impl::init(std::string& error) {
   defaultLit = makeDefault(ShaderKind::Lit, nullptr, "default");
   defaultLine = makeDefault(ShaderKind::Transparent, nullptr, "default-line");
   defaultParticle = makeDefault(ShaderKind::Additive, dotTexture, "default-particle");
-  glFrontFace(GL_CW);  // our triangles wind clockwise seen from the front
+  state.begin();
   alive = true;
   return true;
 }
@@ -67,18 +66,26 @@ void GlRenderer::Impl::release() {
   gpuBatchesOf = -1;
   picture.release();
   shadow.release();
-  for (GLuint* p : {&shadowProg, &skyProg, &colorProg, &overlayProg, &upscaleProg}) {
-    if (*p) glDeleteProgram(*p);
-    *p = 0;
-  }
+  shadowProg.release();
+  skyProg.release();
+  colorProg.release();
+  overlayProg.release();
+  upscaleProg.release();
   for (auto& variant : scene)
-    for (SceneProgram& p : variant) {
-      if (p.prog) glDeleteProgram(p.prog);
-      p = {};
-    }
+    for (SceneProgram& p : variant) p = {};
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
   emptyVao = 0;
+  state.forget();
   alive = false;
+}
+
+void GlRenderer::Impl::pictureSize(const SceneLook& look, int& scale, int& w, int& h) const {
+  const int lines = look.pixelHeight;
+  scale = lines > 0
+              ? std::max(1, static_cast<int>(std::lround(drawable.y / static_cast<float>(lines))))
+              : 1;
+  w = static_cast<int>(std::ceil(drawable.x / static_cast<float>(scale)));
+  h = static_cast<int>(std::ceil(drawable.y / static_cast<float>(scale)));
 }
 
 void GlRenderer::Impl::drawFrame(Runtime& rt) {
@@ -94,61 +101,45 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
   stats.frameMs = frameMs;
   if (drawable.x < 1 || drawable.y < 1) return;  // minimised: nothing to draw on
 
-  const RenderSettings* s = frame.settings;
-  // The picture: whole-number scale so its pixels stay square.
-  const int lines = s ? s->pixelHeight : 240;
-  const int scale =
-      lines > 0 ? std::max(1, static_cast<int>(std::lround(drawable.y / static_cast<float>(lines))))
-                : 1;
-  const int pw = static_cast<int>(std::ceil(drawable.x / static_cast<float>(scale)));
-  const int ph = static_cast<int>(std::ceil(drawable.y / static_cast<float>(scale)));
-  if (!picture.ensure(pw, ph)) return;
+  const SceneLook& look = *frame.look;
+  int scale = 1, pw = 0, ph = 0;
+  pictureSize(look, scale, pw, ph);
+  if (picture.width != pw || picture.height != ph) {
+    const bool made = picture.ensure(pw, ph);
+    state.forget();  // made with binds of its own
+    if (!made) return;
+  }
 
-  batcher.update(reg, s ? s->batchCell : StaticBatcher::kDefaultCell);
+  batcher.update(reg, look.batchCell);
   syncBatches();
   stats.batches = static_cast<int>(batcher.batches().size());
   lightHistory.update(reg.lights);
   collectLights(reg);
   allRenderers = &reg.renderers;
+  chooseSpotLight();
+  if (spotLight) drawShadowMap();
 
-  // The shadow-casting spot light: the enabled one nearest the first camera.
-  const Light* shadowLight = nullptr;
-  Mat4 shadowMatrix(1);
-  if (shadow.fbo && !frame.views.empty()) {
-    float best = 1e30f;
-    for (const FrameLight& l : lights)
-      if (l.light->shadows && l.light->type == LightType::Spot) {
-        const float d = glm::length(Vec3(l.v.pos) - frame.views.front().position);
-        if (d < best) best = d, shadowLight = l.light;
-      }
-  }
-  spotLight = shadowLight;
-  if (shadowLight) drawShadowMap(*shadowLight, shadowMatrix);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
-  glViewport(0, 0, pw, ph);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  const Color fogColor = s && s->fog ? s->fogColor : Color::black();
-  glClearColor(fogColor.r, fogColor.g, fogColor.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  state.framebuffer(picture.fbo);
+  state.viewport(0, 0, pw, ph);
+  // Clears write what the pass state lets through: depth on, no scissor.
+  auto clear = [&](GLbitfield bits, const Color& c) {
+    state.pass(kOpaquePass);
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(bits);
+  };
+  clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, look.fog ? look.fogColor : Color::black());
+  const Vec2 pic{static_cast<float>(pw), static_cast<float>(ph)};
   for (size_t i = 0; i < frame.views.size(); ++i) {
     const CameraView& view = frame.views[i];
     const Camera& cam = *view.camera;
-    if (cam.clear == CameraClear::SolidColor) {
-      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    if (cam.clear == CameraClear::SolidColor)
+      clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, cam.backgroundColor);
+    else
+      clear(GL_DEPTH_BUFFER_BIT, cam.backgroundColor);
     buildItems(view);
-    const Vec2 pic{static_cast<float>(pw), static_cast<float>(ph)};
-    drawItems(view, s, shadowMatrix, shadowLight, pic, false);
-    if (cam.clear == CameraClear::Sky) drawSky(view, s);
-    drawItems(view, s, shadowMatrix, shadowLight, pic, true);
+    drawItems(view, look, pic, false);
+    if (cam.clear == CameraClear::Sky) drawSky(view, look);
+    drawItems(view, look, pic, true);
     if (i + 1 == frame.views.size()) drawDebugLines(view);
   }
   overlay.setScreenSize(drawable);
@@ -209,9 +200,10 @@ void GlRenderer::render(Runtime& rt) {
 
 void GlRenderer::renderEmpty() {
   if (!mImpl->alive) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, static_cast<GLsizei>(mImpl->drawable.x),
-             static_cast<GLsizei>(mImpl->drawable.y));
+  mImpl->state.framebuffer(0);
+  mImpl->state.viewport(0, 0, static_cast<int>(mImpl->drawable.x),
+                        static_cast<int>(mImpl->drawable.y));
+  mImpl->state.pass(kOpaquePass);  // depth written, no scissor: the clear reaches everything
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -1,9 +1,18 @@
-// The GL renderer's insides, shared by its source files (gl_renderer.cpp:
-// set-up and the frame; gl_scene_pass.cpp: lights, items, shadow, sky, the
-// 3D passes; gl_overlay.cpp: the upscale, the UI list, stats, screenshots).
+// The GL renderer's insides, shared by its source files. The members are
+// grouped by the file that owns them (sets them up, changes them); the
+// others only read them:
+//
+//   gl_renderer.cpp    set-up, the frame, the public face
+//   gl_batches.cpp     the static batches on the GPU: baked light, clusters shown
+//   gl_items.cpp       the frame's lights and draw items, their sort keys
+//   gl_shadow.cpp      the shadow-casting spot light and its map
+//   gl_scene_pass.cpp  drawing the items, the sky, the debug lines
+//   gl_overlay.cpp     the upscale, the UI list, stats, screenshots
+//
 // Internal to engine/render. Threading: main thread, context current.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +23,7 @@
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/gl_resources.hpp"
 #include "engine/render/gl_shaders.hpp"
+#include "engine/render/gl_state.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/static_batches.hpp"
 #include "engine/render/vertex_lights.hpp"
@@ -23,27 +33,9 @@ namespace engine::render {
 class Light;
 class LineRenderer;
 class ParticleSystem;
-class RenderSettings;
+struct SceneLook;
 
 namespace gl {
-
-// Uniform locations of one build of the scene program.
-struct SceneUniforms {
-  GLint model, viewProj, normalMat, cameraPos, color, ambient, tiling, lit, lightPos, lightColor,
-      lightDir, fog, snap, shadowMatrix, tex, shadowMap, emission, fogColor, dither, picture,
-      spotPos, spotColor, spotDir;
-  void find(GLuint p) {
-    auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
-    model = u("uModel"), viewProj = u("uViewProj"), normalMat = u("uNormalMat");
-    cameraPos = u("uCameraPos"), color = u("uColor"), ambient = u("uAmbient");
-    tiling = u("uTiling"), lit = u("uLit");
-    lightPos = u("uLightPos"), lightColor = u("uLightColor"), lightDir = u("uLightDir");
-    fog = u("uFog"), snap = u("uSnap"), shadowMatrix = u("uShadowMatrix"), tex = u("uTex");
-    shadowMap = u("uShadowMap"), emission = u("uEmission"), fogColor = u("uFogColor");
-    dither = u("uDither"), picture = u("uPicture"), spotPos = u("uSpotPos");
-    spotColor = u("uSpotColor"), spotDir = u("uSpotDir");
-  }
-};
 
 // The scene program is built per count of lights per vertex (rounded up to
 // one of these, the rest given no colour) and with or without the spot
@@ -56,9 +48,7 @@ inline int lightVariant(int lights) {
   return v;
 }
 
-struct SceneProgram {
-  GLuint prog = 0;
-  SceneUniforms u{};
+struct SceneProgram : Program<SceneUniforms> {
   uint64_t viewStamp = 0;  // the view whose uniforms it holds
 };
 
@@ -87,7 +77,7 @@ struct GpuBatch {
   std::vector<VertexLight> bakedWith;
 };
 
-enum class Pass { Opaque, Transparent, Additive };
+enum class Pass : uint8_t { Opaque, Transparent, Additive };
 
 // One draw of the scene program.
 struct DrawItem {
@@ -105,6 +95,11 @@ struct DrawItem {
   float distance = 0;
 };
 
+// The order items are drawn in, as one number: pass, then render queue,
+// then opaque near to far (a software rasteriser gains most from early
+// depth rejection) and blended far to near.
+uint64_t sortKey(Pass pass, int renderQueue, float distance);
+
 inline Pass passOf(const Material& m) {
   switch (m.shader) {
     case ShaderKind::Transparent: return Pass::Transparent;
@@ -113,29 +108,35 @@ inline Pass passOf(const Material& m) {
   }
 }
 
-inline std::shared_ptr<Material> makeDefault(ShaderKind kind, std::shared_ptr<Texture> tex,
-                                             const char* path) {
-  auto m = std::make_shared<Material>();
-  m->shader = kind;
-  m->texture = std::move(tex);
-  m->setPath(path);
-  return m;
-}
-
 }  // namespace gl
 
 struct GlRenderer::Impl {
+  // gl_renderer.cpp: set-up, the frame ------------------------------------
   bool gles = true;
   bool alive = false;
   Vec2 drawable{0};
-  gl::Resources res;
+  gl::StateCache state;
+  gl::Resources res{state};
   gl::Target picture;
-  gl::ShadowMap shadow;
-  GLuint shadowProg = 0, skyProg = 0, colorProg = 0, overlayProg = 0, upscaleProg = 0;
-  GLint uUpscalePlace = -1, uUpscaleWindow = -1, uUpscaleTint = -1, uUpscalePicture = -1;
+  gl::Program<gl::ShadowUniforms> shadowProg;
+  gl::Program<gl::SkyUniforms> skyProg;
+  gl::Program<gl::ColorUniforms> colorProg;
+  gl::Program<gl::OverlayUniforms> overlayProg;
+  gl::Program<gl::UpscaleUniforms> upscaleProg;
   gl::SceneProgram scene[gl::kLightVariants][2];  // [lights per vertex][spot per pixel]
-  uint64_t viewStamp = 0;
   GLuint emptyVao = 0;
+  PreparedFrame frame;
+  FrameStats stats;
+  double smoothedMs = 16.7;
+  std::set<GLenum> reportedGlErrors;
+
+  bool init(std::string& error);
+  void release();
+  void drawFrame(Runtime& rt);
+  // The picture's size for the window: whole-number scale, square pixels.
+  void pictureSize(const SceneLook& look, int& scale, int& w, int& h) const;
+
+  // gl_batches.cpp: the static batches on the GPU -------------------------
   StaticBatcher batcher;
   std::vector<gl::GpuBatch> gpuBatches;  // parallel to batcher.batches()
   int gpuBatchesOf = -1;                 // the batcher's rebuild they were made for
@@ -145,47 +146,62 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> clusterIds, clusterIdx;
   std::vector<gl::GpuVertex> clusterVerts;
   std::vector<Vec3> clusterBaked;
-  PreparedFrame frame;
-  DrawList2D overlay, statsList;
-  FrameStats stats;
-  bool showStats = false;
-  std::string screenshot;
-  double smoothedMs = 16.7;
-  std::shared_ptr<Material> defaultLit, defaultLine, defaultParticle;
-  std::vector<gl::FrameLight> lights;
-  std::vector<gl::DrawItem> items;
-  std::vector<gl::GpuVertex> streamVerts;
-  std::vector<uint32_t> streamIdx;
-  std::shared_ptr<Texture> dotTexture;
-  const std::vector<Renderer*>* allRenderers = nullptr;
-  std::set<GLenum> reportedGlErrors;
 
-  bool init(std::string& error);
-  void release();
-  void drawFrame(Runtime& rt);
-  void collectLights(RenderRegistry& reg);
-  // The strongest lights (at most 8) for a box, besides `skip` and, when
-  // `unbakedOnly`, those the static batches have in their vertices.
-  int chooseLights(const Bounds& b, const Light* skip, bool unbakedOnly,
-                   int (&out)[gl::kMaxLights]) const;
   void syncBatches();
   // The batch's baked light, brought up to the frame's steady lights.
   void bakeBatch(size_t index, const Light* perPixel);
   // The batch's buffers for a pass: the clusters in `ids` (kept while they are the same).
   void showClusters(size_t index, int pass, const std::vector<uint32_t>& ids);
+
+  // gl_items.cpp: the frame's lights and draw items -----------------------
+  std::vector<gl::FrameLight> lights;
+  std::vector<gl::DrawItem> items;
+  std::vector<std::pair<uint64_t, uint32_t>> order;  // sort key, index in items
+  std::vector<gl::GpuVertex> streamVerts;
+  std::vector<uint32_t> streamIdx;
+  std::vector<Vec3> linePoints;  // scratch
+  std::vector<float> lineAlong;
+  std::shared_ptr<Material> defaultLit, defaultLine, defaultParticle;
+  std::shared_ptr<Texture> dotTexture;
+
+  void collectLights(RenderRegistry& reg);
+  // The strongest lights (at most 8) for a box, besides `skip` and, when
+  // `unbakedOnly`, those the static batches have in their vertices.
+  int chooseLights(const Bounds& b, const Light* skip, bool unbakedOnly,
+                   int (&out)[gl::kMaxLights]) const;
   void buildItems(const CameraView& view);
+  void addBatchItems(const CameraView& view);
+  void addRendererItem(Renderer& r, const CameraView& view);
   void chooseItemLights(gl::DrawItem& it, bool batched);
   void appendLine(const LineRenderer& line, const CameraView& view);
   void appendParticles(const ParticleSystem& ps, const CameraView& view);
-  void drawShadowMap(const Light& light, Mat4& shadowMatrix);
-  void drawSky(const CameraView& view, const RenderSettings* s);
-  // The opaque items, or the blended ones (glass, lines, particles).
-  void drawItems(const CameraView& view, const RenderSettings* s, const Mat4& shadowMatrix,
-                 const Light* shadowLight, Vec2 picture, bool blended);
-  const Light* spotLight = nullptr;  // this frame's shadow-casting spot, per pixel
+
+  // gl_shadow.cpp: the shadow-casting spot light --------------------------
+  gl::ShadowMap shadow;
+  const Light* spotLight = nullptr;  // this frame's, drawn per pixel; null: none
   Frustum spotFrustum;               // its cone (the shadow map's frustum)
   VertexLight spotVertexLight;
+  Mat4 shadowMatrix{1};  // world to the map's texture space
+  const std::vector<Renderer*>* allRenderers = nullptr;
+
+  // Picks the frame's spot (the enabled shadow caster nearest the first camera).
+  void chooseSpotLight();
+  void drawShadowMap();
+
+  // gl_scene_pass.cpp: the 3D passes --------------------------------------
+  uint64_t viewStamp = 0;
+
+  // The opaque items, or the blended ones (glass, lines, particles).
+  void drawItems(const CameraView& view, const SceneLook& look, Vec2 picture, bool blended);
+  void drawSky(const CameraView& view, const SceneLook& look);
   void drawDebugLines(const CameraView& view);
+  std::vector<gl::GpuVertex> debugVerts;  // scratch
+
+  // gl_overlay.cpp: the window's own pixels -------------------------------
+  DrawList2D overlay, statsList;
+  bool showStats = false;
+  std::string screenshot;
+
   // The picture scaled up to the window, under `tint` (straight alpha).
   void present(int scale, Rgba8 tint);
   void drawList(const DrawList2D& list, uint32_t fromIndex = 0);

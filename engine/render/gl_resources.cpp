@@ -52,7 +52,7 @@ void sceneLayout() {
 
 }  // namespace
 
-Resources::Resources() : mQueue(std::make_shared<DeleteQueue>()) {}
+Resources::Resources(StateCache& state) : mState(state), mQueue(std::make_shared<DeleteQueue>()) {}
 Resources::~Resources() = default;
 
 void Resources::beginFrame(uint64_t frame) {
@@ -62,6 +62,7 @@ void Resources::beginFrame(uint64_t frame) {
     if (!mQueue->textures.empty()) {
       glDeleteTextures(static_cast<GLsizei>(mQueue->textures.size()), mQueue->textures.data());
       mQueue->textures.clear();
+      mState.forget();  // a freed name may come back for another texture
     }
   }
   // Meshes whose owner is gone, looked at now and then.
@@ -72,6 +73,7 @@ void Resources::beginFrame(uint64_t frame) {
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
       it = mMeshes.erase(it);
+      mState.forget();
     } else {
       ++it;
     }
@@ -97,10 +99,10 @@ void Resources::releaseAll() {
   mQueue->textures.clear();
   // Textures still alive keep names of a context that is going: forget them.
   mQueue = std::make_shared<DeleteQueue>();
+  mState.forget();
 }
 
 void Resources::bindTexture(const Texture& t, int unit) {
-  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
   auto* g = dynamic_cast<GpuTexture*>(t.gpu.get());
   if (!g || g->queue != mQueue) {
     // New, or made for a context that is gone.
@@ -112,9 +114,12 @@ void Resources::bindTexture(const Texture& t, int unit) {
     t.gpu = std::move(made);
     t.gpuVersion = ~0u;
   }
-  glBindTexture(GL_TEXTURE_2D, g->name);
-  if (t.gpuVersion == t.version()) return;
+  if (t.gpuVersion == t.version()) {
+    mState.texture(unit, g->name);
+    return;
+  }
   t.gpuVersion = t.version();
+  mState.textureToFill(unit, g->name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t.pixels().empty() ? nullptr : t.pixels().data());
@@ -141,7 +146,7 @@ const Resources::GpuMesh* Resources::mesh(const std::shared_ptr<const Mesh>& m) 
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
+    mState.vertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     sceneLayout();
@@ -151,7 +156,7 @@ const Resources::GpuMesh* Resources::mesh(const std::shared_ptr<const Mesh>& m) 
     std::vector<GpuVertex> verts;
     verts.reserve(m->vertices.size());
     for (const Vertex& v : m->vertices) verts.push_back(toGpu(v));
-    glBindVertexArray(g.vao);
+    mState.vertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)),
                  verts.data(), GL_STATIC_DRAW);
@@ -194,7 +199,7 @@ void Resources::makeOverlayStream(Stream& s) {
 }
 
 void Resources::fill(Stream& s, const void* v, size_t vbytes, const void* i, size_t ibytes) {
-  glBindVertexArray(s.vao);
+  mState.vertexArray(s.vao);
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
   // Orphan and refill: the driver never waits on last frame's draw.
   if (vbytes > s.vboBytes) s.vboBytes = std::max(vbytes, s.vboBytes * 2);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/mesh.hpp"
+#include "engine/render/gl_state.hpp"
 #include "engine/render/texture.hpp"
 
 namespace engine::render::gl {
@@ -35,7 +36,8 @@ struct DeleteQueue {
 
 class Resources {
  public:
-  Resources();
+  // Binds through `state`, which must outlive it.
+  explicit Resources(StateCache& state);
   ~Resources();
   void releaseAll();  // with the context current
   void beginFrame(uint64_t frame);
@@ -61,11 +63,11 @@ class Resources {
   };
   void makeSceneStream(Stream& s);    // GpuVertex layout
   void makeOverlayStream(Stream& s);  // Vertex2D layout
-  static void fill(Stream& s, const void* vertices, size_t vbytes, const void* indices,
-                   size_t ibytes);
+  void fill(Stream& s, const void* vertices, size_t vbytes, const void* indices, size_t ibytes);
   Stream scene, overlay, lines;
 
  private:
+  StateCache& mState;
   std::shared_ptr<DeleteQueue> mQueue;
   std::unordered_map<const Mesh*, GpuMesh> mMeshes;
   uint64_t mFrame = 0;

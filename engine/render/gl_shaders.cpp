@@ -270,6 +270,40 @@ void main() { fragColor = texture(uTex, vUV) * vColor; }
 
 namespace {
 
+GLint at(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+
+}  // namespace
+
+void SceneUniforms::find(GLuint p) {
+  model = at(p, "uModel"), viewProj = at(p, "uViewProj"), normalMat = at(p, "uNormalMat");
+  cameraPos = at(p, "uCameraPos"), color = at(p, "uColor"), ambient = at(p, "uAmbient");
+  tiling = at(p, "uTiling"), lit = at(p, "uLit");
+  lightPos = at(p, "uLightPos"), lightColor = at(p, "uLightColor"), lightDir = at(p, "uLightDir");
+  fog = at(p, "uFog"), snap = at(p, "uSnap"), shadowMatrix = at(p, "uShadowMatrix");
+  tex = at(p, "uTex"), shadowMap = at(p, "uShadowMap"), emission = at(p, "uEmission");
+  fogColor = at(p, "uFogColor"), dither = at(p, "uDither"), picture = at(p, "uPicture");
+  spotPos = at(p, "uSpotPos"), spotColor = at(p, "uSpotColor"), spotDir = at(p, "uSpotDir");
+}
+
+void ShadowUniforms::find(GLuint p) { model = at(p, "uModel"), viewProj = at(p, "uViewProj"); }
+
+void SkyUniforms::find(GLuint p) {
+  dither = at(p, "uDither"), picture = at(p, "uPicture"), invViewProj = at(p, "uInvViewProj");
+  cameraPos = at(p, "uCameraPos"), horizon = at(p, "uHorizon"), top = at(p, "uTop");
+  moon = at(p, "uMoon");
+}
+
+void ColorUniforms::find(GLuint p) { viewProj = at(p, "uViewProj"); }
+
+void OverlayUniforms::find(GLuint p) { screen = at(p, "uScreen"), tex = at(p, "uTex"); }
+
+void UpscaleUniforms::find(GLuint p) {
+  place = at(p, "uPlace"), window = at(p, "uWindow"), tint = at(p, "uTint");
+  picture = at(p, "uPicture");
+}
+
+namespace {
+
 // The picture's look, shared by the fragment stages that draw the scene.
 constexpr std::string_view kPictureLook = R"(
 uniform vec2 uPicture;  // the picture's size in pixels

@@ -33,4 +33,49 @@ extern const ShaderSource kUpscaleShader;  // the picture to the window
 GLuint buildProgram(const ShaderSource& src, bool gles, std::string& error,
                     std::string_view defines = {});
 
+// Uniform locations of each program, found once when it is built.
+struct SceneUniforms {
+  GLint model, viewProj, normalMat, cameraPos, color, ambient, tiling, lit, lightPos, lightColor,
+      lightDir, fog, snap, shadowMatrix, tex, shadowMap, emission, fogColor, dither, picture,
+      spotPos, spotColor, spotDir;
+  void find(GLuint p);
+};
+struct ShadowUniforms {
+  GLint model, viewProj;
+  void find(GLuint p);
+};
+struct SkyUniforms {
+  GLint dither, picture, invViewProj, cameraPos, horizon, top, moon;
+  void find(GLuint p);
+};
+struct ColorUniforms {
+  GLint viewProj;
+  void find(GLuint p);
+};
+struct OverlayUniforms {
+  GLint screen, tex;
+  void find(GLuint p);
+};
+struct UpscaleUniforms {
+  GLint place, window, tint, picture;
+  void find(GLuint p);
+};
+
+// A built program and its uniforms.
+template <class Uniforms>
+struct Program {
+  GLuint id = 0;
+  Uniforms u{};
+  bool build(const ShaderSource& src, bool gles, std::string& error,
+             std::string_view defines = {}) {
+    id = buildProgram(src, gles, error, defines);
+    if (id) u.find(id);
+    return id != 0;
+  }
+  void release() {
+    if (id) glDeleteProgram(id);
+    id = 0;
+  }
+};
+
 }  // namespace engine::render::gl

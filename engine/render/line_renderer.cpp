@@ -20,20 +20,23 @@ void LineRenderer::setPosition(int index, const Vec3& p) {
   positions[static_cast<size_t>(index)] = p;
 }
 
-std::vector<Vec3> LineRenderer::worldPositions() const {
-  if (useWorldSpace) return positions;
-  std::vector<Vec3> out;
-  out.reserve(positions.size());
+void LineRenderer::worldPositions(std::vector<Vec3>& out) const {
+  out.clear();
+  if (useWorldSpace) {
+    out.insert(out.end(), positions.begin(), positions.end());
+    return;
+  }
   const Mat4& m = transform().localToWorld();
   for (const Vec3& p : positions) out.push_back(Vec3(m * Vec4(p, 1)));
-  return out;
 }
 
 bool LineRenderer::worldBounds(Bounds& out) const {
   if (positions.size() < 2) return false;
-  std::vector<Vec3> pts = worldPositions();
-  out = {pts[0], pts[0]};
-  for (const Vec3& p : pts) out.encapsulate(p);
+  // Point by point: culling runs every frame and must not allocate.
+  const Mat4 m = useWorldSpace ? Mat4(1) : transform().localToWorld();
+  const auto world = [&](const Vec3& p) { return useWorldSpace ? p : Vec3(m * Vec4(p, 1)); };
+  out.min = out.max = world(positions[0]);
+  for (const Vec3& p : positions) out.encapsulate(world(p));
   const Vec3 pad(width * 0.5f);
   out.min -= pad;
   out.max += pad;

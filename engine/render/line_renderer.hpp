@@ -13,6 +13,7 @@ namespace engine::render {
 
 class LineRenderer : public Renderer {
  public:
+  LineRenderer() : Renderer(RendererKind::Line) {}
   std::vector<Vec3> positions;
   float width = 0.1f;
   Color startColor = Color::white();
@@ -26,8 +27,8 @@ class LineRenderer : public Renderer {
   void setPosition(int index, const Vec3& p);  // ignored (with a log line) out of range
   void setColor(const Color& c) { startColor = endColor = c; }
 
-  // The points in world space.
-  std::vector<Vec3> worldPositions() const;
+  // The points in world space, into `out` (cleared first; its room is reused).
+  void worldPositions(std::vector<Vec3>& out) const;
   bool worldBounds(Bounds& out) const override;
 
   static void bind(ClassBuilder<LineRenderer>& b);

@@ -17,6 +17,7 @@ namespace engine::render {
 
 class ParticleSystem : public Renderer {
  public:
+  ParticleSystem() : Renderer(RendererKind::Particles) {}
   struct Particle {
     Vec3 position{0};
     Vec3 velocity{0};

@@ -5,6 +5,11 @@
 
 namespace engine::render {
 
+const SceneLook& SceneLook::defaults() {
+  static const SceneLook look;
+  return look;
+}
+
 RenderSettings::~RenderSettings() {
   if (mRegistry) mRegistry->remove(mRegistry->settings, *this);
 }

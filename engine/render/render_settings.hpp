@@ -14,10 +14,10 @@ class RenderRegistry;
 
 enum class FogMode : uint8_t { Linear, Exp2 };
 
-class RenderSettings : public Component {
- public:
-  ~RenderSettings() override;
-
+// The look's values with their defaults, in one place: a scene without a
+// RenderSettings is drawn with defaults(), so no renderer checks for none
+// or types a default of its own.
+struct SceneLook {
   Color ambientColor = Color::rgba(0.10f, 0.11f, 0.14f);
   bool fog = true;
   FogMode fogMode = FogMode::Linear;
@@ -38,6 +38,13 @@ class RenderSettings : public Component {
   // Static renderers merge per material in cells this many metres wide:
   // larger means fewer draw calls, smaller keeps the 8 lights per batch local.
   float batchCell = 8;
+
+  static const SceneLook& defaults();
+};
+
+class RenderSettings : public Component, public SceneLook {
+ public:
+  ~RenderSettings() override;
 
   void onEnable() override;
   void onDisable() override;

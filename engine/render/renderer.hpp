@@ -25,9 +25,15 @@ namespace engine::render {
 
 class RenderRegistry;
 
+// What a renderer draws: the renderers ask for their kind's drawing by this,
+// not by their type.
+enum class RendererKind : uint8_t { Mesh, Line, Particles };
+
 class Renderer : public Component {
  public:
   ~Renderer() override;
+
+  RendererKind kind() const { return mKind; }
 
   // The material as set (shared with other renderers); scenes set it by path.
   AssetRef<Material> sharedMaterial;
@@ -57,9 +63,10 @@ class Renderer : public Component {
   int registryIndex = -1;
 
  protected:
-  Renderer() = default;
+  explicit Renderer(RendererKind kind) : mKind(kind) {}
 
  private:
+  RendererKind mKind;
   std::shared_ptr<Material> mOwn;
   const Material* mOwnSource = nullptr;  // the shared material the copy was made from
   RenderRegistry* mRegistry = nullptr;
@@ -68,6 +75,7 @@ class Renderer : public Component {
 
 class MeshRenderer : public Renderer {
  public:
+  MeshRenderer() : Renderer(RendererKind::Mesh) {}
   // Merged with other static renderers of its material at load.
   bool isStatic = false;
 

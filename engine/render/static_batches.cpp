@@ -15,8 +15,9 @@ namespace engine::render {
 void StaticBatcher::gather(RenderRegistry& reg, std::vector<Member>& out) const {
   out.clear();
   for (Renderer* r : reg.renderers) {
-    auto* mr = dynamic_cast<MeshRenderer*>(r);
-    if (!mr || !mr->isStatic) continue;
+    if (r->kind() != RendererKind::Mesh) continue;
+    auto* mr = static_cast<MeshRenderer*>(r);
+    if (!mr->isStatic) continue;
     const Material* m = mr->drawnMaterial();
     const Mesh* mesh = mr->mesh();
     // Glass and glows sort per object; only opaque surfaces merge.

@@ -18,6 +18,7 @@
 #include "engine/core/mesh.hpp"
 #include "engine/render/frame_prep.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/render_settings.hpp"
 
 namespace engine::render {
 
@@ -64,11 +65,10 @@ void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec
 
 class StaticBatcher {
  public:
-  static constexpr float kDefaultCell = 8;  // metres
   static constexpr float kClusterCell = 2;  // metres
 
   // Brings the batches up to date (cells of `cell` metres); true when they were rebuilt.
-  bool update(RenderRegistry& registry, float cell = kDefaultCell);
+  bool update(RenderRegistry& registry, float cell = SceneLook::defaults().batchCell);
   const std::vector<StaticBatch>& batches() const { return mBatches; }
   bool isBatched(const Renderer* r) const { return mBatched.count(r) > 0; }
   // Rebuilds so far (tests, stats).
@@ -86,7 +86,7 @@ class StaticBatcher {
   void gather(RenderRegistry& registry, std::vector<Member>& out) const;
   void rebuild();
 
-  float mCell = kDefaultCell;
+  float mCell = 0;  // none yet
   uint64_t mMembership = ~0ull;
   std::vector<Member> mMembers;
   std::vector<StaticBatch> mBatches;
