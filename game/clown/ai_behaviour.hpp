@@ -185,6 +185,7 @@ class aiBehaviour : public engine::Behaviour {
   engine::RoutineId mAlarm, mSearch;
   engine::Vec3 mSearchTarget{0};  // the newest noise while the search cinematic runs
   bool mUnreachableWarned = false;
+  bool mRetook = false;  // the patrol took up its target after losing its path
   bool mNoControlsLogged = false;
   int mStuckBefore = 0;  // the agent's count when this clown took it over
 };

@@ -38,6 +38,13 @@ void aiBehaviour::patrolWork() {
             Nav->stoppingDistance) {
       mIndex = mIndex == mIndexMax ? mIndexMin : mIndexMax;
       walkTo(mIndex);
+    } else if (!Nav->hasPath() && !Nav->pathPending()) {
+      // Put somewhere without a path (moved by code, its plan dropped): it
+      // takes up its target again, once until it has a path.
+      if (!mRetook) walkTo(mIndex);
+      mRetook = true;
+    } else {
+      mRetook = false;
     }
   }
   if (!detect) startRoutine("delayDetect", delayDetect());

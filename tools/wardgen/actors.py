@@ -53,7 +53,7 @@ def player(pose, hud="/HUD", extra=None):
         "capsCo": ".",
         "maxStamina": 10,
         "staminaFill": gp + "/StaminaBar/Fill",
-        "threatImage": hud + "/Threat",
+        "threatImage": gp + "/Threat",
         "screechSource": "Screech",
     }
     c_fields.update(extra or {})

@@ -68,9 +68,13 @@ def clown(position, waypoints, checkpoints, hud="/HUD"):
                                          maxDistance=22, pauseWithGame=True)),
                    obj("Voice", comp("AudioSource", playOnAwake=False, spatialBlend=1, minDistance=2,
                                      maxDistance=30, pauseWithGame=True), position=[0, 1.75, 0]),
-                   # The ears move here with the view while it shows the clown.
+                   # The ears move here with the view while it shows the clown; the
+                   # player's light goes off with the player's camera, so this one
+                   # brings its own.
                    obj("CinematicCamera", comp("Camera", fieldOfView=50, nearClip=0.05, farClip=60),
-                       comp("AudioListener"), position=[0.6, 1.9, 2.8], rotation=[8, 192, 0], active=False),
+                       comp("AudioListener"), position=[0.6, 1.9, 2.8], rotation=[8, 192, 0], active=False,
+                       children=[obj("Light", comp("Light", type="Point", color="#c8d4ff", intensity=3.0, range=8),
+                                           position=[0, 0.3, -0.6])]),
                ])
 
 
@@ -78,7 +82,7 @@ def debug_canvas():
     """The clown's line of the F3 overlay, on its own canvas over everything
     (the clown shows it while debug lines are on)."""
     return obj("ClownDebug", comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5, sortOrder=50),
-               children=[obj("Label", rect((0, 1), pivot=(0, 1), pos=(24, -150), size=(1500, 110)),
+               children=[obj("Label", rect((0, 1), pivot=(0, 1), pos=(40, -300), size=(1500, 110)),
                              comp("Text", text="", fontSize=28, alignment="UpperLeft", color="#ffe9a8", shadow=True),
                              active=False)])
 

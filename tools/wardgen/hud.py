@@ -61,6 +61,9 @@ def card(name, size, children, active=None, dim=True):
 
 def gameplay_panel():
     return obj("GameplayPanel", stretch(), children=[
+        # Darkens the view as the clown comes near (the player controller drives
+        # it); under the controls, and gone with them while a cinematic shows.
+        image("Threat", "ui/white", "#00000000", raycast=False),
         # Drags on the right part of the screen turn the view.
         obj("LookArea", rect((0.33, 0), (1, 0.86), pivot=(0.5, 0.5), size=(0, 0)), comp("FixedTouchField")),
         obj("Joystick", rect((0, 0), pivot=(0, 0), pos=(70, 70), size=(340, 340)),
@@ -155,8 +158,6 @@ def message_panel(name, message, color=PALE):
 
 def hud():
     return obj("HUD", stretch(), comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5), children=[
-        # Darkens the view as the clown comes near (the player controller drives it).
-        image("Threat", "ui/white", "#00000000", raycast=False),
         gameplay_panel(),
         outcome_hud.popping(text("HintText", "", 46, "MiddleCenter", AMBER,
                                  r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(1400, 130)), active=False,

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "game/level/gameplay.hpp"
+#include "game/menu/scene_loadewr.hpp"
 
 namespace clowntest {
 
 using namespace engine;
 
-ClownWorld::ClownWorld(int objective) {
+ClownWorld::ClownWorld(int objective, std::shared_ptr<Platform> window, int light)
+    : GameWorld({}, std::move(window)) {
+  game::SceneLoadewr::lightEquipped = light;
   storeValue("LevelNo", objective);
   EXPECT_TRUE(load(1));
   step();

@@ -3,6 +3,7 @@
 // clown where a case needs them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/core.hpp"
@@ -15,7 +16,9 @@ namespace clowntest {
 
 class ClownWorld : public gametest::GameWorld {
  public:
-  explicit ClownWorld(int objective = 4);
+  // `light`: the light in hand (0 none .. 4 lantern), as the menu's choice.
+  explicit ClownWorld(int objective = 4, std::shared_ptr<engine::Platform> window = nullptr,
+                      int light = 0);
 
   game::aiBehaviour* clown = nullptr;
   game::c* player = nullptr;

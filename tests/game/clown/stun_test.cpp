@@ -4,6 +4,8 @@
 // rest that the clown walks into does nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -17,11 +19,14 @@ using game::aiBehaviour;
 namespace {
 
 // An "interactable" object with a body, `height` metres over the clown's head.
-Ref<SceneObject> dropOn(ClownWorld& w, const char* name, float height = 1.2f) {
+Ref<SceneObject> dropOn(ClownWorld& w, const char* name, float height = 1.0f) {
   SceneObject& o = w.scene().createObject(name);
   o.setTag("interactable");
-  // A little off the top of the head, so that it rolls off.
-  o.transform().setPosition(w.clown->transform().position() + Vec3(0.15f, 1.9f + height, 0));
+  // Where the head will be when it gets there (the clown may be walking), a
+  // little off the top so that it rolls off.
+  const float fall = std::sqrt(2 * height / 9.8f);
+  const Vec3 lead = w.agent->velocity() * fall;
+  o.transform().setPosition(w.clown->transform().position() + lead + Vec3(0.15f, 1.9f + height, 0));
   o.addComponent<physics::SphereCollider>().setRadius(0.1f);
   o.addComponent<physics::RigidBody>().setMass(1);
   return Ref<SceneObject>(o);
@@ -30,9 +35,9 @@ Ref<SceneObject> dropOn(ClownWorld& w, const char* name, float height = 1.2f) {
 struct Patrolling : ClownWorld {
   Patrolling() {
     deafAndBlind();
-    putClown({-20, 0, 1.3f}, 90);
-    clown->state = aiBehaviour::Patrol;
-    step(30);
+    putClown({-14, 0, 1.3f}, -90);
+    clown->state = aiBehaviour::Patrol;  // walking west to waypoint 0
+    step(60);
   }
   bool stunnedNow() { return clown->state == aiBehaviour::stunned; }
 };
@@ -103,11 +108,14 @@ TEST(Stun, AnObjectAtRestItWalksIntoDoesNothing) {
   // In the corridor ahead, lying on the floor.
   SceneObject& box = w.scene().createObject("crate");
   box.setTag("interactable");
-  box.transform().setPosition(w.clown->transform().position() + Vec3(2.5f, 0.25f, 0));
+  box.transform().setPosition(w.clown->transform().position() +
+                              w.clown->transform().forward() * 2.5f + Vec3(0, 0.25f, 0));
   box.addComponent<physics::BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
   box.addComponent<physics::RigidBody>().setMass(20);
+  const Vec3 was = box.transform().position();
   w.stepSeconds(4);
   EXPECT_NE(w.clown->state, aiBehaviour::stunned);
+  EXPECT_GT(glm::distance(box.transform().position(), was), 0.2f) << "the clown never met it";
 }
 
 // A hit while yelling freezes the clown and gives it back its yell. (The

@@ -134,7 +134,8 @@ TEST(ClownNearness, DarkensTheViewOnTheSameFloorOnly) {
     Vec3 me = w.object("/Player")->transform().position();
     w.object("/Clown")->transform().setPosition(me + k.clown);
     w.step(2);
-    EXPECT_NEAR(w.object("/HUD/Threat")->getComponent<ui::Image>()->color.a, k.alpha, 0.02f);
+    EXPECT_NEAR(w.object("/HUD/GameplayPanel/Threat")->getComponent<ui::Image>()->color.a, k.alpha,
+                0.02f);
     EXPECT_EQ(w.object("/Player/Screech")->getComponent<audio::AudioSource>()->enabled(),
               k.screech);
   }

@@ -34,18 +34,19 @@ void resetGameStatics() {
 }
 }  // namespace
 
-GameWorld::GameWorld(const std::string& assets) {
+GameWorld::GameWorld(const std::string& assets, std::shared_ptr<Platform> window) {
   resetGameStatics();
   AssetLibrary::instance().setRoot(assets.empty() ? testsupport::projectRoot() + "/assets"
                                                   : assets);
   // Fixture scenes ("game/slice.json") are found beside the real assets.
   AssetLibrary::instance().setOverlay(testsupport::projectRoot() + "/tests/fixtures");
   Options opts;
-  opts.headless = true;
+  opts.headless = window == nullptr;
+  opts.mute = true;
   static testsupport::TempDir
       dataDir;  // the real store is swapped out below; nothing lands in $HOME
   opts.dataDir = dataDir.path();
-  EXPECT_TRUE(installEngine(rt, opts, nullptr));
+  EXPECT_TRUE(installEngine(rt, opts, std::move(window)));
   Services& sv = rt.services();
   store = std::make_shared<store::MemorySettingsStore>();
   sv.provide<store::SettingsStore>(store);

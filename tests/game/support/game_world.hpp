@@ -12,6 +12,9 @@
 #include "engine/scene/scene_manager.hpp"
 #include "tests/support/test_world.hpp"
 
+namespace engine {
+class Platform;
+}
 namespace engine::store {
 class MemorySettingsStore;
 }
@@ -31,8 +34,10 @@ class GameWorld {
  public:
   static constexpr double kDelta = 1.0 / 60;
 
-  // `assets`: the asset folder (the project's assets/ by default).
-  explicit GameWorld(const std::string& assets = {});
+  // `assets`: the asset folder (the project's assets/ by default). With a
+  // `window` the engine draws into it (pictures); else headless.
+  explicit GameWorld(const std::string& assets = {},
+                     std::shared_ptr<engine::Platform> window = nullptr);
   ~GameWorld();
 
   engine::Runtime rt;
