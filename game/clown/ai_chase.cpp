@@ -1,8 +1,6 @@
 // aiBehaviour: the chase and its give-up, the catch, the search, the stun,
 // the return to patrol and the reset after a second chance.
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -12,6 +10,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/ui/joystick.hpp"
 #include "game/clown/ai_behaviour.hpp"
+#include "game/level/interactable.hpp"
 #include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
 #include "game/player/fixed_touch_field.hpp"
@@ -30,12 +29,11 @@ constexpr double kSearchStandSeconds = 4, kSearchMoveSeconds = 1, kStunSeconds =
 // A thrown or dropped object; slower is a resting one the clown walked into.
 constexpr float kHitSpeed = 0.1f;
 
-// The items objectives need: the clown never destroys them, whatever hits it.
+// The items objectives need are the pickables: the clown never destroys
+// them, whatever hits it.
 bool isQuestItem(const SceneObject& o) {
-  static constexpr std::array<std::string_view, 9> kItems{
-      "rock",         "crowbar",  "key",        "Baseball_bat", "fuelCan",
-      "water_bottle", "Wheel_FR", "wireCutter", "pliers"};
-  return std::find(kItems.begin(), kItems.end(), o.name()) != kItems.end();
+  auto* item = o.getComponent<Interactable>();
+  return item && item->Type == Interactable::pickable;
 }
 }  // namespace
 

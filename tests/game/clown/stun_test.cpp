@@ -9,6 +9,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/level/interactable.hpp"
 #include "tests/game/clown/clown_world.hpp"
 
 using namespace engine;
@@ -18,10 +19,12 @@ using game::aiBehaviour;
 
 namespace {
 
-// An "interactable" object with a body, `height` metres over the clown's head.
-Ref<SceneObject> dropOn(ClownWorld& w, const char* name, float height = 1.0f) {
+// An "interactable" object with a body, `height` metres over the clown's
+// head; an item the player can pick up (an objective's) or just a thing.
+Ref<SceneObject> dropOn(ClownWorld& w, const char* name, bool item, float height = 1.0f) {
   SceneObject& o = w.scene().createObject(name);
   o.setTag("interactable");
+  if (item) o.addComponent<game::Interactable>().Type = game::Interactable::pickable;
   // Where the head will be when it gets there (the clown may be walking), a
   // little off the top so that it rolls off.
   const float fall = std::sqrt(2 * height / 9.8f);
@@ -44,7 +47,7 @@ struct Patrolling : ClownWorld {
 
 TEST(Stun, ADroppedRockStunsForFiveSecondsThenThePatrolGoesOn) {
   Patrolling w;
-  Ref<SceneObject> rock = dropOn(w, "rock");
+  Ref<SceneObject> rock = dropOn(w, "rock", true);
   ASSERT_TRUE(w.stepFor(2, [&] { return w.stunnedNow(); }));
   const double hit = w.rt.clock().time();
   w.step(2);
@@ -65,7 +68,7 @@ TEST(Stun, ADroppedRockStunsForFiveSecondsThenThePatrolGoesOn) {
 
 TEST(Stun, AnythingElseThatHitsItIsGone) {
   Patrolling w;
-  Ref<SceneObject> junk = dropOn(w, "tin");
+  Ref<SceneObject> junk = dropOn(w, "tin", false);
   ASSERT_TRUE(w.stepFor(2, [&] { return w.stunnedNow(); }));
   w.step();
   EXPECT_FALSE(junk);
@@ -75,10 +78,10 @@ TEST(Stun, AnythingElseThatHitsItIsGone) {
 // then back to patrol (not stunned for ever).
 TEST(Stun, ASecondHitRestartsTheOneStun) {
   Patrolling w;
-  dropOn(w, "tin");
+  dropOn(w, "tin", false);
   ASSERT_TRUE(w.stepFor(2, [&] { return w.stunnedNow(); }));
   w.stepSeconds(2.5);
-  dropOn(w, "key");  // lands some 0.5 s later
+  dropOn(w, "key", true);  // lands some 0.5 s later
   const double second = w.rt.clock().time();
   ASSERT_TRUE(w.stepFor(7, [&] { return !w.stunnedNow(); }));
   EXPECT_GT(w.rt.clock().time() - second, 5.0);
@@ -94,7 +97,7 @@ TEST(Stun, AReturnToPatrolDuringAStunIsWhereItEnds) {
   w.clown->state = aiBehaviour::standingIdle;
   w.clown->invoke("startPatrol", 1.0);
   w.step();
-  dropOn(w, "rock");
+  dropOn(w, "rock", true);
   ASSERT_TRUE(w.stepFor(2, [&] { return w.stunnedNow(); }));
   w.stepSeconds(1.5);
   EXPECT_EQ(w.clown->state, aiBehaviour::stunned);  // still frozen
@@ -130,7 +133,7 @@ TEST(Stun, AHitWhileYellingReturnsToTheYell) {
   w.player->started = true;
   w.clown->state = aiBehaviour::Yelling;
   w.step(3);
-  dropOn(w, "rock");
+  dropOn(w, "rock", true);
   ASSERT_TRUE(w.stepFor(2, [&] { return w.clown->state == aiBehaviour::stunned; }));
   ASSERT_TRUE(w.stepFor(5.2, [&] { return w.clown->state != aiBehaviour::stunned; }));
   EXPECT_EQ(w.clown->state, aiBehaviour::Yelling);
