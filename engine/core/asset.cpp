@@ -59,7 +59,9 @@ void AssetLibrary::setOverlay(std::string folder) {
   mOverlay = std::move(folder);
 }
 
-std::string AssetLibrary::resolve(std::string_view relative) const {
+namespace {
+// `relative` normalised, or empty when it is absolute or climbs out.
+std::filesystem::path insideFolder(std::string_view relative) {
   std::filesystem::path p(relative);
   if (relative.empty() || p.is_absolute() || p.has_root_name()) return {};
   int depth = 0;
@@ -70,13 +72,27 @@ std::string AssetLibrary::resolve(std::string_view relative) const {
       ++depth;
     }
   }
+  return p.lexically_normal();
+}
+
+bool existsUnder(const std::string& folder, const std::filesystem::path& p) {
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::exists(std::filesystem::path(folder) / p, ec);
+}
+}  // namespace
+
+std::string AssetLibrary::resolve(std::string_view relative) const {
+  const std::filesystem::path p = insideFolder(relative);
+  if (p.empty()) return {};
   std::lock_guard lock(mMutex);
-  if (!mOverlay.empty()) {
-    std::filesystem::path over = std::filesystem::path(mOverlay) / p.lexically_normal();
-    std::error_code ec;
-    if (std::filesystem::exists(over, ec)) return over.string();
-  }
-  return (std::filesystem::path(mRoot) / p.lexically_normal()).string();
+  if (existsUnder(mOverlay, p)) return (std::filesystem::path(mOverlay) / p).string();
+  return (std::filesystem::path(mRoot) / p).string();
+}
+
+bool AssetLibrary::inOverlay(std::string_view relative) const {
+  const std::filesystem::path p = insideFolder(relative);
+  std::lock_guard lock(mMutex);
+  return !p.empty() && existsUnder(mOverlay, p);
 }
 
 void AssetLibrary::clearCache() {

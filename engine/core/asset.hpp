@@ -65,6 +65,9 @@ class AssetLibrary {
   // "" (refused) when it is absolute or climbs out: data files never name
   // arbitrary files of the system.
   std::string resolve(std::string_view relative) const;
+  // True when resolve() finds `relative` in the overlay: a folder that is not
+  // the game's own, so nothing is ever written beside such a file.
+  bool inOverlay(std::string_view relative) const;
 
  private:
   std::string mRoot = "assets";

@@ -251,7 +251,9 @@ NavBakeResult loadOrBake(const NavBakeInput& input, const NavCacheLocation& cach
   NavBakeResult r = bakeNavMesh(input, progress);
   if (r.status != BakeStatus::Baked) return r;
   std::string primaryError, fallbackError;
-  if (!cache.primary.empty() && writeNavMeshFile(cache.primary, *r.data, &primaryError)) return r;
+  if (!cache.primary.empty() && !cache.primaryReadOnly &&
+      writeNavMeshFile(cache.primary, *r.data, &primaryError))
+    return r;
   if (!cache.fallback.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(cache.fallback).parent_path(), ec);

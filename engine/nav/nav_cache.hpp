@@ -4,7 +4,9 @@
 //
 // Where: a file next to the scene (`game.json` -> `game.navmesh`) when that
 // folder is writable (a developer's tree, where the file can ship with the
-// game), else `$XDG_CACHE_HOME/grinhouse/navmesh/` (`~/.cache/...`). A file
+// game), else `$XDG_CACHE_HOME/grinhouse/navmesh/` (`~/.cache/...`). A scene
+// found in the asset overlay (test fixtures, a player's own files) has its
+// file beside it read but never rewritten: a fresh bake goes to the fallback. A file
 // that is damaged, of another format or baked from other input is ignored
 // with one log line and replaced by a fresh bake.
 //
@@ -23,6 +25,7 @@ namespace engine::nav {
 struct NavCacheLocation {
   std::string primary;   // tried first for reading and writing ("" = none)
   std::string fallback;  // used when the primary is missing, stale or not writable ("" = none)
+  bool primaryReadOnly = false;  // read the primary, never replace it (a folder not ours)
 };
 
 // Next to the scene file, with the user's cache folder as the fallback.

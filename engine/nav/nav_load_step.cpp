@@ -5,7 +5,9 @@
 //
 // Cache: scenes of the build list keep their mesh beside their file
 // (`scenes/game.json` -> `scenes/game.navmesh`, else the user's cache folder);
-// scenes loaded from elsewhere (tests, tools) are baked at every load.
+// one found in the asset overlay (a test fixture) has the file beside it
+// read, never rewritten; scenes loaded from elsewhere (tests, tools) are
+// baked at every load.
 #include <memory>
 
 #include "engine/core/asset.hpp"
@@ -23,8 +25,12 @@ NavCacheLocation cacheFor(const Scene& scene) {
   const auto& list = scene::Project::current().scenes();
   const int index = scene.buildIndex();
   if (index < 0 || index >= static_cast<int>(list.size())) return {};
-  const std::string file = AssetLibrary::instance().resolve(list[static_cast<size_t>(index)].file);
-  return file.empty() ? NavCacheLocation{} : cacheLocationForScene(file);
+  const std::string& relative = list[static_cast<size_t>(index)].file;
+  const std::string file = AssetLibrary::instance().resolve(relative);
+  if (file.empty()) return {};
+  NavCacheLocation cache = cacheLocationForScene(file);
+  cache.primaryReadOnly = AssetLibrary::instance().inOverlay(relative);
+  return cache;
 }
 
 class NavLoadStep : public scene::SceneLoadStep {

@@ -1,7 +1,6 @@
 // The navmesh cache: hits, rebakes on changed input, damaged files, fallback folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -23,25 +22,6 @@ NavBakeInput floorWithBox(float boxX) {
   in.addBox({boxX, 1, 0}, {2, 2, 2}, Quat(1, 0, 0, 0), NavArea::NotWalkable);
   return in;
 }
-
-// Points the user's cache folder at `dir` for the life of the object.
-class CacheHome {
- public:
-  explicit CacheHome(const std::string& dir) {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) mOld = old, mHad = true;
-    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
-  }
-  ~CacheHome() {
-    if (mHad)
-      setenv("XDG_CACHE_HOME", mOld.c_str(), 1);
-    else
-      unsetenv("XDG_CACHE_HOME");
-  }
-
- private:
-  std::string mOld;
-  bool mHad = false;
-};
 
 void flipByte(const std::string& path, std::streamoff fromEnd) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -157,6 +137,21 @@ TEST(NavCache, UnwritableSceneFolderFallsBackToTheUserCache) {
   EXPECT_FALSE(fs::exists(loc.primary));
   EXPECT_TRUE(fs::exists(loc.fallback));
   EXPECT_EQ(loadOrBake(floorWithBox(3), loc).status, BakeStatus::Loaded);
+}
+
+TEST(NavCache, AReadOnlyPrimaryIsReadButAFreshBakeGoesToTheFallback) {
+  TempDir dir;
+  NavCacheLocation loc{dir.path() + "/game.navmesh", dir.path() + "/cache/game.navmesh", true};
+  ASSERT_EQ(loadOrBake(floorWithBox(3), {loc.primary, ""}).status, BakeStatus::Baked);
+  EXPECT_EQ(loadOrBake(floorWithBox(3), loc).status, BakeStatus::Loaded) << "a fresh one is read";
+
+  const auto written = fs::last_write_time(loc.primary);
+  const auto size = fs::file_size(loc.primary);
+  ASSERT_EQ(loadOrBake(floorWithBox(-3), loc).status, BakeStatus::Baked);  // stale now
+  EXPECT_EQ(fs::last_write_time(loc.primary), written);
+  EXPECT_EQ(fs::file_size(loc.primary), size);
+  EXPECT_TRUE(fs::exists(loc.fallback));
+  EXPECT_EQ(loadOrBake(floorWithBox(-3), loc).status, BakeStatus::Loaded);
 }
 
 TEST(NavCache, NothingWritableStillBakesAndSaysItWillBakeAgain) {

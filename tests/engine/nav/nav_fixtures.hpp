@@ -5,6 +5,7 @@
 // height 2, climb 0.4, slope 45 degrees. Floors have their top at y = 0.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/core.hpp"
@@ -15,6 +16,27 @@ namespace navtest {
 
 using namespace engine;
 using namespace engine::nav;
+
+// Points the user's cache folder at `dir` for the life of the object.
+class CacheHome {
+ public:
+  explicit CacheHome(const std::string& dir) {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) mOld = old, mHad = true;
+    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  }
+  ~CacheHome() {
+    if (mHad)
+      setenv("XDG_CACHE_HOME", mOld.c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
+  }
+  CacheHome(const CacheHome&) = delete;
+  CacheHome& operator=(const CacheHome&) = delete;
+
+ private:
+  std::string mOld;
+  bool mHad = false;
+};
 
 inline NavBakeSettings testSettings() {
   NavBakeSettings s;

@@ -92,3 +92,32 @@ TEST(NavLoadStep, BuildListSceneKeepsItsMeshBesideItsFile) {
   project.setScenes(oldScenes);
   AssetLibrary::instance().setRoot(oldRoot);
 }
+
+TEST(NavLoadStep, AnOverlaySceneNeverHasTheFileBesideItRewritten) {
+  TempDir root, overlay, home;
+  CacheHome cache(home.path());
+  const std::string oldRoot = AssetLibrary::instance().root();
+  AssetLibrary::instance().setRoot(root.path());
+  AssetLibrary::instance().setOverlay(overlay.path());
+  std::filesystem::create_directories(overlay.path() + "/scenes");
+  std::ofstream(overlay.path() + "/scenes/level.json") << kLevel;
+  const std::string beside = overlay.path() + "/scenes/level.navmesh";
+  std::ofstream(beside) << "stale";  // as a committed fixture whose input changed
+  scene::Project& project = scene::Project::current();
+  const auto oldScenes = project.scenes();
+  project.setScenes({{"level", "scenes/level.json"}});
+
+  for (const char* expected : {"baked", "loaded from the cache"}) {
+    Loader l;
+    LogCapture log;
+    auto load = l.scenes->loadScene("level");
+    ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
+    EXPECT_TRUE(
+        log.containsSubstring(fmt::format("nav: scene 'level': navigation mesh {} in", expected)));
+  }
+  EXPECT_EQ(std::filesystem::file_size(beside), 5u) << "the overlay's file is left as it was";
+  EXPECT_TRUE(std::filesystem::exists(
+      cacheLocationForScene(overlay.path() + "/scenes/level.json").fallback));
+  project.setScenes(oldScenes);
+  AssetLibrary::instance().setRoot(oldRoot);
+}
