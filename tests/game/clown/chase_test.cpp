@@ -172,3 +172,26 @@ TEST(Chase, ASecondChanceSendsTheClownAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// A give-up while the patrol was headed for the far end of its pair: back on
+// patrol it walks both ends again (the toggle measures from the pair's first
+// waypoint, where the give-up sent it).
+TEST(Chase, AfterAGiveUpThePatrolWalksBothEndsAgain) {
+  ClownWorld w(2);
+  w.deafAndBlind();
+  w.putClown({-21.5f, 0, 1.3f}, 90);
+  w.clown->state = aiBehaviour::Patrol;
+  ASSERT_TRUE(w.stepFor(3, [&] { return w.clown->index() == 1; }));  // on to waypoint 1
+  w.putPlayer({29, 0, -6});
+  w.clown->visualRange = 18;
+  w.clown->state = aiBehaviour::Alert;  // out of range at once: a give-up
+  ASSERT_TRUE(w.stepFor(1, [&] { return w.clown->state == aiBehaviour::standingIdle; }));
+  w.clown->visualRange = 0;
+  ASSERT_TRUE(w.stepFor(2.1, [&] { return w.clown->state == aiBehaviour::Patrol; }));
+  ASSERT_TRUE(w.stepFor(20, [&] { return w.clown->index() == 1; })) << "stood at waypoint 0";
+  ASSERT_TRUE(w.stepFor(20, [&] { return w.clown->index() == 0; }));
+}
+
+}  // namespace

@@ -132,3 +132,23 @@ TEST(Search, ASightingTakesTheSearchCinematicOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A noise up on the serving counter: the clown searches from the floor beside
+// it and gives up there (its destination is the mesh's nearest point).
+TEST(Search, ANoiseOnACounterIsSearchedFromBesideIt) {
+  ClownWorld w;
+  w.deafAndBlind();
+  w.putClown({10, 0, -4}, 90);
+  const Vec3 trays = w.object("/Ward/NoiseProps/Trays_0")->transform().position();
+  ASSERT_GT(trays.y, 0.5f);
+  w.clown->startSearch(trays);
+  ASSERT_TRUE(w.stepFor(4.1, [&] { return w.clown->state == aiBehaviour::searching; }));
+  ASSERT_TRUE(w.stepFor(15, [&] { return w.clown->state == aiBehaviour::standingIdle; }));
+  const Vec3 at = w.clown->transform().position();
+  EXPECT_LT(glm::length(Vec2(at.x - trays.x, at.z - trays.z)), 1.8f);
+  EXPECT_EQ(w.stored("diamonds"), 50);
+}
+
+}  // namespace
