@@ -7,6 +7,7 @@
 #include "engine/ui/sprites.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
+#include "engine/ui/ui_builder.hpp"
 
 using namespace engine;
 using namespace engine::ui;
@@ -18,54 +19,21 @@ namespace {
 const Color kPanel{0.05f, 0.06f, 0.09f, 0.72f};
 const Color kControl{0.12f, 0.14f, 0.2f, 0.78f};
 
-struct Builder {
-  Scene& scene;
-
-  SceneObject& node(SceneObject& parent, const char* name, Vec2 corner, Vec2 pos, Vec2 size) {
-    SceneObject& o = scene.createObject(name, &parent);
-    o.addComponent<RectTransform>().place(corner, pos, size);
-    return o;
-  }
-  SceneObject& fill(SceneObject& parent, const char* name, float margin = 0) {
-    SceneObject& o = scene.createObject(name, &parent);
-    o.addComponent<RectTransform>().stretch(margin, margin, margin, margin);
-    return o;
-  }
-  Image& image(SceneObject& o, const char* sprite, Color c = Color::white(),
-               Image::Type type = Image::Type::Simple) {
-    auto& img = o.addComponent<Image>();
-    if (sprite) img.sprite = iconSprite(sprite);
-    img.color = c;
-    img.type = type;
-    img.preserveAspect = type == Image::Type::Simple;
-    return img;
-  }
-  Text& text(SceneObject& o, const char* s, float size,
-             Text::Alignment a = Text::Alignment::MiddleCenter, Color c = Color::white()) {
-    auto& t = o.addComponent<Text>();
-    t.text = s;
-    t.fontSize = size;
-    t.alignment = a;
-    t.color = c;
-    t.shadow = true;
-    return t;
-  }
-  // A round or framed button with an icon in the middle.
-  Button& iconButton(SceneObject& parent, const char* name, Vec2 corner, Vec2 pos, float size,
-                     const char* icon, bool round = true) {
-    SceneObject& b = node(parent, name, corner, pos, {size, size});
-    image(b, round ? "circle" : "button", kControl,
+// The gallery's round or framed button with an icon in the middle.
+Button& iconButton(UiBuilder& u, SceneObject& parent, const char* name, Vec2 corner, Vec2 pos,
+                   float size, const char* icon, bool round = true) {
+  SceneObject& b = u.node(parent, name, corner, pos, {size, size});
+  u.image(b, round ? "circle" : "button", kControl,
           round ? Image::Type::Simple : Image::Type::Sliced);
-    auto& button = b.addComponent<Button>();
-    image(fill(b, "Icon", size * 0.22f), icon);
-    return button;
-  }
-};
+  auto& button = b.addComponent<Button>();
+  u.image(u.fill(b, "Icon", size * 0.22f), icon);
+  return button;
+}
 
 }  // namespace
 
 Gallery buildGallery(Scene& scene) {
-  Builder u{scene};
+  UiBuilder u(scene);
   Gallery g;
   SceneObject& root = scene.createObject("Canvas");
   auto& canvas = root.addComponent<Canvas>();
@@ -73,7 +41,7 @@ Gallery buildGallery(Scene& scene) {
   canvas.matchWidthOrHeight = 0.5f;
 
   // A dim backdrop stands in for the level behind the HUD.
-  u.image(u.fill(root, "Backdrop"), nullptr, Color{0.16f, 0.18f, 0.2f, 1});
+  u.image(u.fill(root, "Backdrop"), "", Color{0.16f, 0.18f, 0.2f, 1});
   SceneObject& hud = u.fill(root, "Hud");
   hud.addComponent<SafeArea>();
 
@@ -107,7 +75,7 @@ Gallery buildGallery(Scene& scene) {
   hint.maxSize = 44;
 
   // Top right: pause.
-  u.iconButton(hud, "Pause", {1, 1}, {-40, -40}, 150, "pause", false);
+  iconButton(u, hud, "Pause", {1, 1}, {-40, -40}, 150, "pause", false);
 
   // Bottom left: the joystick.
   SceneObject& stick = u.node(hud, "Joystick", {0, 0}, {60, 60}, {400, 400});
@@ -116,11 +84,11 @@ Gallery buildGallery(Scene& scene) {
 
   // Bottom right: the action buttons; drop is not usable now (dimmed), the
   // footsteps guide shows its countdown.
-  g.interact = &u.iconButton(hud, "Interact", {1, 0}, {-60, 250}, 200, "hand");
-  u.iconButton(hud, "Sprint", {1, 0}, {-290, 60}, 170, "sprint");
-  g.drop = &u.iconButton(hud, "Drop", {1, 0}, {-60, 40}, 170, "drop");
+  g.interact = &iconButton(u, hud, "Interact", {1, 0}, {-60, 250}, 200, "hand");
+  iconButton(u, hud, "Sprint", {1, 0}, {-290, 60}, 170, "sprint");
+  g.drop = &iconButton(u, hud, "Drop", {1, 0}, {-60, 40}, 170, "drop");
   g.drop->interactable = false;
-  Button& steps = u.iconButton(hud, "Footsteps", {1, 0}, {-290, 270}, 150, "footsteps");
+  Button& steps = iconButton(u, hud, "Footsteps", {1, 0}, {-290, 270}, 150, "footsteps");
   u.text(u.node(steps.object(), "Timer", {0.5f, 0}, {0, -44}, {180, 40}), "12 sec", 30);
 
   // The light-item panel, on a canvas of its own above the HUD. Its dim
@@ -130,18 +98,18 @@ Gallery buildGallery(Scene& scene) {
   auto& popup = popupRoot.addComponent<Canvas>();
   popup.referenceResolution = {1920, 1080};
   popup.sortOrder = 1;
-  u.image(u.fill(popupRoot, "Dim"), nullptr, Color{0, 0, 0, 0.4f}).raycastTarget = false;
+  u.image(u.fill(popupRoot, "Dim"), "", Color{0, 0, 0, 0.4f}).raycastTarget = false;
   SceneObject& safe = u.fill(popupRoot, "Safe");
   safe.addComponent<SafeArea>();
   SceneObject& shop = u.node(safe, "Items", {0.5f, 0.5f}, {0, -40}, {900, 580});
   u.image(shop, "panel", kPanel, Image::Type::Sliced);
   u.text(u.node(shop, "Title", {0.5f, 1}, {0, -30}, {560, 70}), "Light items", 46);
-  u.iconButton(shop, "Close", {1, 1}, {-16, -16}, 144, "close", false);
+  iconButton(u, shop, "Close", {1, 1}, {-16, -16}, 144, "close", false);
   const char* items[] = {"lighter", "candle", "torch", "lantern"};
   const char* prices[] = {"Owned", "120", "300", "600"};
   for (int i = 0; i < 4; ++i) {
     float x = 50 + i * 205.0f;
-    Button& item = u.iconButton(shop, items[i], {0, 1}, {x, -180}, 180, items[i], false);
+    Button& item = iconButton(u, shop, items[i], {0, 1}, {x, -180}, 180, items[i], false);
     item.interactable = i < 2;
     u.text(u.node(shop, "Price", {0, 1}, {x, -370}, {180, 44}), prices[i], 34);
   }
@@ -179,7 +147,7 @@ Gallery buildGallery(Scene& scene) {
   u.image(loading, "panel", Color{0, 0, 0, 0.5f}, Image::Type::Sliced).pixelsPerUnitMultiplier =
       0.5f;
   auto& bar2 =
-      u.image(u.fill(loading, "Bar", 4), nullptr, Color{1, 0.75f, 0.2f, 1}, Image::Type::Filled);
+      u.image(u.fill(loading, "Bar", 4), "", Color{1, 0.75f, 0.2f, 1}, Image::Type::Filled);
   bar2.fillAmount = 0.65f;
   return g;
 }
