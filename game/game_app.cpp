@@ -1,5 +1,6 @@
 #include "game/game_app.hpp"
 
+#include "engine/ads/house_ad_service.hpp"
 #include "engine/core/log.hpp"
 #include "game/level/progress.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -9,6 +10,8 @@ namespace game {
 engine::GameHooks gameHooks() {
   engine::GameHooks hooks;
   hooks.start = [](engine::Runtime& rt, const engine::Options& opts) {
+    // The game's own ads, unless the settings file turns ads off.
+    engine::ads::installHouseAds(rt, opts.headless);
     // --objective is the player's own record changed on purpose: it stays.
     // A fresh record is set up first, or the menu's first run would undo it.
     if (opts.objective >= 0) {

@@ -11,6 +11,7 @@ using T = ConfigType;
 // Keep in step with assets/config/grinhouse.toml, which documents each key.
 constexpr std::array kSchema{
     // Ads: the controller's switches.
+    ConfigKeySpec{"ads.enabled", T::Bool},
     ConfigKeySpec{"ads.test_ads", T::Bool},
     ConfigKeySpec{"ads.is_print", T::Bool},
     ConfigKeySpec{"ads.show_banner_from_game_launching", T::Bool},
@@ -21,6 +22,12 @@ constexpr std::array kSchema{
     ConfigKeySpec{"ads.keyword", T::String},
     ConfigKeySpec{"ads.ask_consent", T::Bool},
     ConfigKeySpec{"ads.hold_while_playing", T::Bool},
+    // Ads: the house ads the game ships with.
+    ConfigKeySpec{"ads.house.fail_loads", T::Bool},
+    ConfigKeySpec{"ads.house.load_seconds", T::Float},
+    ConfigKeySpec{"ads.house.rewarded_seconds", T::Float},
+    ConfigKeySpec{"ads.house.close_after_seconds", T::Float},
+    ConfigKeySpec{"ads.house.banner_rotate_seconds", T::Float},
     // Ads: identifier sets.
     ConfigKeySpec{"ads.release.app_id", T::String},
     ConfigKeySpec{"ads.release.banner", T::String},

@@ -70,7 +70,9 @@ class ScriptedBanner : public Banner, public std::enable_shared_from_this<Script
   void load(const AdRequest& request) override {
     if (mDestroyed) return;
     AdFormat f = formatOf(mSize);
-    mState->record({ScriptedAdService::Op::Load, f, mUnit, request.keywords});
+    ScriptedAdService::Call c{ScriptedAdService::Op::Load, f, mUnit, request.keywords};
+    c.personalised = request.personalised;
+    mState->record(std::move(c));
     mState->answerLater(f, [weak = weak_from_this()](std::optional<AdError> error) {
       auto self = weak.lock();
       if (!self || self->mDestroyed) return;
@@ -256,22 +258,23 @@ void loadFullScreen(const std::shared_ptr<ScriptedAdService::State>& state,
 
 void ScriptedAdService::loadInterstitial(std::string unitId, const AdRequest& request,
                                          AdLoadCallback<InterstitialAd> onLoaded) {
-  loadFullScreen<ScriptedInterstitial>(
-      mState, {Op::Load, AdFormat::Interstitial, std::move(unitId), request.keywords},
-      std::move(onLoaded));
+  Call c{Op::Load, AdFormat::Interstitial, std::move(unitId), request.keywords};
+  c.personalised = request.personalised;
+  loadFullScreen<ScriptedInterstitial>(mState, std::move(c), std::move(onLoaded));
 }
 
 void ScriptedAdService::loadRewarded(std::string unitId, const AdRequest& request,
                                      AdLoadCallback<RewardedAd> onLoaded) {
-  loadFullScreen<ScriptedRewarded>(
-      mState, {Op::Load, AdFormat::Rewarded, std::move(unitId), request.keywords},
-      std::move(onLoaded));
+  Call c{Op::Load, AdFormat::Rewarded, std::move(unitId), request.keywords};
+  c.personalised = request.personalised;
+  loadFullScreen<ScriptedRewarded>(mState, std::move(c), std::move(onLoaded));
 }
 
 void ScriptedAdService::loadAppOpen(std::string unitId, ScreenOrientation orientation,
                                     const AdRequest& request, AdLoadCallback<AppOpenAd> onLoaded) {
   Call c{Op::Load, AdFormat::AppOpen, std::move(unitId), request.keywords};
   c.orientation = orientation;
+  c.personalised = request.personalised;
   loadFullScreen<ScriptedAppOpen>(mState, std::move(c), std::move(onLoaded));
 }
 

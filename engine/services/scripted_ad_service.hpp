@@ -51,6 +51,7 @@ class ScriptedAdService : public AdService {
     std::vector<std::string> keywords;         // Load
     AdPosition position = AdPosition::Center;  // CreateBanner
     ScreenOrientation orientation = ScreenOrientation::Portrait;  // Load of an app-open ad
+    bool personalised = false;                                    // Load
   };
   const std::vector<Call>& calls() const;
   size_t count(Op op, AdFormat format) const;

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/services/config.hpp"
 #include "engine/services/main_thread.hpp"
+#include "engine/ui/input.hpp"
 #include "engine/ui/text.hpp"
 #include "game/services.hpp"
 
@@ -100,6 +101,9 @@ void GoogleAdMobControllerM::HandleInitCompleteAction(const InitStatus& status) 
 }
 
 void GoogleAdMobControllerM::update() {
+  // A developer's key: the ad service's inspector.
+  if (auto* input = ctx().services.get<ui::Input>(); input && input->keyDown(ui::Key::F9))
+    OpenAdInspector();
   retryBanners();
   showHeld();
   if (mOnScreen[0] || mOnScreen[1] || mOnScreen[2]) holdLevelWhileAdShows();

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/ads/house_ad_screens.hpp"
+#include "engine/ads/house_ad_service.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/nav/nav_world.hpp"
@@ -13,6 +15,7 @@
 #include "engine/ui/input.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/ads/google_admob_controller_m.hpp"
 #include "game/clown/ai_behaviour.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -126,6 +129,7 @@ void Bot::afterFrame(Runtime& rt) {
   Scene* scene = rt.world().activeScene();
   auto scenes = rt.services().get<scene::SceneManager>();
   if (!scene || (scenes && scenes->loading())) return;
+  if (pastTheAds(rt)) return;
   if (scene->find<game::gameplay>()) {
     inLevel(rt, *scene);
   } else {
@@ -153,6 +157,28 @@ void Bot::releaseFingers() {
   if (mStickDown) input->post(ui::InputEvent::fingerUp(kStickFinger, mStickBase));
   if (mLookDown) input->post(ui::InputEvent::fingerUp(kLookFinger, mLookAt));
   mStickDown = mLookDown = false;
+}
+
+// As a player would: no to personalised ads, and a full-screen ad closed as
+// soon as it can be (a rewarded one watched to its end).
+bool Bot::pastTheAds(Runtime& rt) {
+  if (auto* ads = game::GoogleAdMobControllerM::Instance.get();
+      ads && shown(ads->consentPanel.get())) {
+    std::vector<SceneObject*> stack{ads->consentPanel.get()};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (auto* b = o->getComponent<ui::Button>())
+        for (const MethodBinding& m : b->onClick)
+          if (m.method == "ConsentNotPersonalised") tap(o);
+      for (const auto& child : o->children()) stack.push_back(child.get());
+    }
+    return true;
+  }
+  auto* house = dynamic_cast<ads::HouseAdService*>(rt.services().get<services::AdService>());
+  if (!house || !house->screens().fullScreen()) return false;
+  if (ui::Button* close = house->screens().closeButton()) tap(&close->object());
+  return true;
 }
 
 void Bot::inMenu(Scene& scene) {

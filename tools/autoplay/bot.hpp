@@ -78,6 +78,7 @@ class Bot {
   };
 
   void inMenu(engine::Scene& scene);
+  bool pastTheAds(engine::Runtime& rt);
   void inLevel(engine::Runtime& rt, engine::Scene& scene);
   void startRoad();
   bool nextGoal(engine::Scene& scene);

@@ -164,7 +164,8 @@ def hud():
                                  best_fit=True)),
         text("PlayerHint", "", 40, "MiddleCenter", PALE, r=rect((0.5, 0.5), pos=(0, -170), size=(1200, 100)),
              active=False, best_fit=True),
-        button("UnHideButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(380, 130)), label="Leave",
+        # Above the bottom banner's place.
+        button("UnHideButton", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(380, 130)), label="Leave",
                on_click=binding(PLAYER, "unHide", component="c"), active=False, size=46),
         objectives_panel(),
         pause_screen(),

@@ -4,6 +4,7 @@ the balances and the rewarded-ad offers."""
 
 from scene import obj, comp, rect, stretch, binding, scene
 from hud import text, image, button, card, message_panel, AMBER, PALE, CARD
+from ads_ui import ad_controller
 
 M = "/MenuController"  # SceneLoadewr's object
 LIGHTS = [("NewLighterBtn", "lighter", "Lighter"), ("NewCandleBtn", "candle", "Candle"),
@@ -62,7 +63,8 @@ def menu_canvas():
     item_panel = obj("ItemPanel", stretch(), comp("Image", color="#05060ae8"), active=False, children=[
         text("Title", "Choose your light", 60, "UpperCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(1200, 100))),
     ] + cards + [
-        button("Start", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 130)), label="START",
+        # Bottom right: the bottom centre is the banner's.
+        button("Start", rect((1, 0), pivot=(1, 0), pos=(-50, 50), size=(420, 130)), label="START",
                on_click=[binding(M, "ActivatePanel", "Loading"), binding(M, "loadScene", 1)], color="#3a6b3a", size=54),
         button("Back", rect((0, 0), pivot=(0, 0), pos=(50, 50), size=(280, 120)), label="Back",
                on_click=binding(M, "ActivatePanel", "MainPanel"), size=44),
@@ -148,7 +150,7 @@ def menu_scene():
     }
     return scene("menu", [
         backdrop(),
-        obj("AdController", comp("GoogleAdMobControllerM")),
+        ad_controller(),
         obj("MenuController", comp("SceneLoadewr", **fields), children=[
             obj("Music", comp("AudioSource", clip="sounds/menu_music", loop=True, volume=0.5, spatialBlend=0))]),
         menu_canvas(),

@@ -4,6 +4,8 @@
 // identifiers, and the player first (nothing over a level being played).
 #include <gtest/gtest.h>
 
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
 #include "tests/game/ads/ad_world.hpp"
@@ -312,4 +314,94 @@ TEST(AdPlayer, HoldingBackCanBeTurnedOff) {
   w.ads().ShowInterstitialAd();
   w.step();
   EXPECT_TRUE(w.service().onScreen(AdFormat::Interstitial));
+}
+
+namespace {
+
+// A screen with its own word for "no video" (as the menu's NoAdAvail panel).
+class OwnNoAdPanel : public Behaviour {
+ public:
+  int told = 0;
+  void NoAdAvail() { ++told; }
+  static void bind(ClassBuilder<OwnNoAdPanel>& b) {
+    b.method("NoAdAvail", &OwnNoAdPanel::NoAdAvail);
+  }
+};
+GH_REGISTER_COMPONENT(OwnNoAdPanel);
+
+bool personalisedLoads(AdWorld& w, bool want) {
+  bool any = false;
+  for (const auto& c : w.service().calls())
+    if (c.op == Op::Load) {
+      any = true;
+      if (c.personalised != want) return false;
+    }
+  return any;
+}
+
+}  // namespace
+
+TEST(AdConsent, TheFirstRunAsksAndTheAnswerIsKept) {
+  AdWorld w;
+  w.storeValue("adConsent", 0);
+  w.start(0);
+  game::GoogleAdMobControllerM& c = w.ads();
+  ASSERT_TRUE(c.consentPanel);
+  EXPECT_TRUE(c.consentPanel->activeInHierarchy());
+  EXPECT_TRUE(personalisedLoads(w, false)) << "not personalised until the player says yes";
+  w.service().clearCalls();
+  c.consentPanel->findChild("Card/Yes")->getComponent<ui::Button>()->press();
+  EXPECT_FALSE(c.consentPanel->activeInHierarchy());
+  EXPECT_EQ(w.stored("adConsent"), 1);
+  ASSERT_TRUE(w.service().fail(AdFormat::Rewarded));
+  w.step();
+  c.ShowRewardedAd();  // nothing ready: a new load, personalised now
+  EXPECT_TRUE(personalisedLoads(w, true));
+}
+
+TEST(AdConsent, AnAnswerGivenIsNotAskedAgainAndTheQuestionCanBeTurnedOff) {
+  AdWorld w;
+  w.start(0);
+  EXPECT_FALSE(w.ads().consentPanel->activeInHierarchy());
+  AdWorld off("[ads]\nask_consent = false\n");
+  off.storeValue("adConsent", 0);
+  off.start(0);
+  EXPECT_FALSE(off.ads().consentPanel->activeInHierarchy());
+  EXPECT_TRUE(personalisedLoads(off, false));
+}
+
+TEST(AdConsent, NoInterstitialOverTheQuestion) {
+  AdWorld w;
+  w.storeValue("adConsent", 0);
+  w.start(0);
+  ASSERT_TRUE(w.service().fill(AdFormat::Interstitial));
+  w.step();
+  w.ads().ShowInterstitialAd();
+  w.step();
+  EXPECT_FALSE(w.service().onScreen(AdFormat::Interstitial));
+  w.ads().ConsentNotPersonalised();
+  w.step(2);
+  EXPECT_TRUE(w.service().onScreen(AdFormat::Interstitial)) << "shown once it is answered";
+}
+
+TEST(AdNoVideo, TheControllersOwnLineShowsForAFewSeconds) {
+  AdWorld w;
+  w.start(0);  // the menu's controller has the line
+  ASSERT_TRUE(w.service().fail(AdFormat::Rewarded));
+  w.step();
+  game::GoogleAdMobControllerM& c = w.ads();
+  c.ShowRewardedAd();
+  ASSERT_TRUE(c.noVideoPanel);
+  EXPECT_TRUE(c.noVideoPanel->activeInHierarchy());
+  EXPECT_EQ(c.noVideoText->text, "No video available right now");
+  w.stepSeconds(2.6);
+  EXPECT_FALSE(c.noVideoPanel->activeInHierarchy());
+}
+
+TEST(AdNoVideo, ASceneWithItsOwnPanelUsesIt) {
+  AdWorld w;
+  w.start(1);
+  auto& own = w.scene().createObject("Menu").addComponent<OwnNoAdPanel>();
+  w.ads().ShowRewardedAd();
+  EXPECT_EQ(own.told, 1);
 }

@@ -35,6 +35,8 @@ AdWorld::AdWorld(std::string_view settings) {
   }
   store = std::make_shared<ThreadNotingStore>(mOffMainWrite);
   sv.provide<store::SettingsStore>(store);
+  // The consent question was answered on an earlier run (its own tests clear it).
+  store->setInt(game::GoogleAdMobControllerM::kConsentKey, 2);
   device = std::make_shared<services::FixedSystemInfo>(4096);
   sv.provide<services::SystemInfo>(device);
   clock = std::make_shared<services::ManualLocalClock>();

@@ -1,6 +1,7 @@
 // The game's world for ad tests: the scripted ad service, the controller's
 // status lines on, a device of the test's choosing, a local clock that moves
-// only when told, and a store that notes the thread of every write.
+// only when told, and a store that notes the thread of every write. The
+// consent question has been answered (no) unless a test clears "adConsent".
 #pragma once
 
 #include <memory>
