@@ -125,9 +125,11 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   } else {
     if (!opts.screenshot.empty())
       warnf("--screenshot {} needs a window: a headless run draws nothing", opts.screenshot);
-    // A run with a frame budget, or a bot's, goes flat out; an open-ended one keeps wall time.
+    // A run with a frame budget, a bot's or a drill's, goes flat out; an open-ended one keeps
+    // wall time.
     log("Running headless: no window, no sound device, fixed frame delta");
-    code = runHeadlessLoop(rt, opts, hooks, /*paced=*/opts.frames == 0 && !opts.autoplay);
+    code = runHeadlessLoop(rt, opts, hooks,
+                           /*paced=*/opts.frames == 0 && !opts.autoplay && opts.adDrill.empty());
   }
   if (hooks.finish) code = hooks.finish(rt, opts, code);
   return code;

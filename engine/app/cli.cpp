@@ -29,6 +29,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
       ->check(CLI::Range(0, 4));
   app.add_option("--pose", o.pose,
                  "Put the player at X,Y,Z facing YAW (and PITCH) once the level starts");
+  app.add_option("--ad-drill", o.adDrill,
+                 "Play a road through the house ads with taps: menu-rewards, second-chance, "
+                 "pause, interstitial, banner, app-open (with --screenshot: its picture)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
   app.add_option("--scene-file", o.sceneFile,
                  "Start in this scene file (relative to assets/), e.g. scenes/render_demo.json");

@@ -24,6 +24,7 @@ struct Options {
   bool autoplay = false;         // the bot plays
   int light = -1;                // light in hand when starting in the game (-1: as chosen)
   std::string pose;              // "x,y,z,yaw[,pitch]": the player's pose once the level starts
+  std::string adDrill;           // a road through the house ads, played with taps (tools/autoplay)
 
   // Output
   std::string screenshot;  // PNG written after --frames frames

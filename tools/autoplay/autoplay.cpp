@@ -12,6 +12,7 @@
 #include "game/level/objective_table.hpp"
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
+#include "tools/autoplay/ad_drill.hpp"
 #include "tools/autoplay/bot.hpp"
 #include "tools/autoplay/map.hpp"
 
@@ -56,6 +57,7 @@ game::gameplay* startedLevel(Runtime& rt) {
 
 struct State {
   std::unique_ptr<Bot> bot;
+  std::unique_ptr<AdDrill> drill;
   std::optional<Pose> pose;
   bool posed = false, mapped = false;
   int levelFrames = 0;
@@ -74,6 +76,7 @@ GameHooks withDeveloperTools(GameHooks game) {
         return 2;
       }
     }
+    if (!opts.adDrill.empty() && !(state->drill = AdDrill::make(opts.adDrill))) return 2;
     if (game.start)
       if (int code = game.start(rt, opts); code != 0) return code;
     if (opts.autoplay) state->bot = std::make_unique<Bot>();
@@ -87,6 +90,7 @@ GameHooks withDeveloperTools(GameHooks game) {
   };
   hooks.afterFrame = [game, state](Runtime& rt, const Options& opts) {
     if (game.afterFrame) game.afterFrame(rt, opts);
+    if (state->drill) return state->drill->afterFrame(rt, opts);
     if (state->bot) {
       state->bot->afterFrame(rt);
       if (state->bot->finished() && !rt.quitRequested()) rt.requestQuit(state->bot->exitCode());
@@ -113,6 +117,10 @@ GameHooks withDeveloperTools(GameHooks game) {
   };
   hooks.finish = [game, state](Runtime& rt, const Options& opts, int code) {
     if (game.finish) code = game.finish(rt, opts, code);
+    if (state->drill && !state->drill->finished()) {
+      logf("Ad drill: stopped before the end ({} frames)", opts.frames);
+      return 5;
+    }
     if (state->bot) {
       if (!state->bot->finished()) {
         logf("Bot: stopped before the end ({} frames); {:.1f} m walked", opts.frames,
