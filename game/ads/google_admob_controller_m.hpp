@@ -127,6 +127,9 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   // Seconds until a failed banner of that format is asked for again (0: none due).
   double bannerRetryIn(AdFormat format) const;
   bool holding(AdFormat format) const;
+  // An interstitial, rewarded or app-open ad covers the screen now (a
+  // screen's own countdown waits while it does).
+  bool fullScreenAdShowing() const { return mOnScreen[0] || mOnScreen[1] || mOnScreen[2]; }
   bool personalised() const;
 
   // Settings store key of the consent answer: 0 not asked, 1 personalised, 2 not.

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ads/google_admob_controller_m.hpp"
 #include "game/services.hpp"
 
 namespace game {
@@ -29,10 +30,20 @@ void failTimer::show() {
   if (timer) timer->text = std::to_string(time) + " sec";
 }
 
+namespace {
+// The offer cannot be seen under a full-screen ad (the failure's own
+// interstitial comes a second in): its seconds wait for the ad to close.
+bool adOnScreen() {
+  return GoogleAdMobControllerM::Instance &&
+         GoogleAdMobControllerM::Instance->fullScreenAdShowing();
+}
+}  // namespace
+
 Routine failTimer::countdown() {
   while (true) {
     co_await realSeconds(1);
     mSecondStarted = Behaviour::time().realTime();
+    if (adOnScreen()) continue;
     if (time <= 0) {
       mRunning = false;
       setActive(adPannel, false);
@@ -53,6 +64,7 @@ void failTimer::update() {
     ring->fillAmount = 0;
     return;
   }
+  if (adOnScreen()) mSecondStarted = Behaviour::time().realTime();
   const double inSecond = std::clamp(Behaviour::time().realTime() - mSecondStarted, 0.0, 1.0);
   const double left = static_cast<double>(time) + 1.0 - inSecond;
   ring->fillAmount = static_cast<float>(std::clamp(left / (mStart + 1.0), 0.0, 1.0));

@@ -3,6 +3,7 @@
 // offer (`adPannel`) shows the seconds left, one a second of real time (the
 // game is paused), and when they have run out the plain failure panel
 // (`failedPannel`) takes its place. `ring`, when set, drains with the time.
+// While a full-screen ad covers the screen the countdown waits.
 #pragma once
 
 #include "engine/core/core.hpp"

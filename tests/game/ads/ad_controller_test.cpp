@@ -405,3 +405,22 @@ TEST(AdNoVideo, ASceneWithItsOwnPanelUsesIt) {
   w.ads().ShowRewardedAd();
   EXPECT_EQ(own.told, 1);
 }
+
+TEST(AdPlayer, TheSecondChanceOfferWaitsWhileTheFailuresInterstitialCoversIt) {
+  AdWorld w;
+  w.start(1);
+  ASSERT_TRUE(w.service().fill(AdFormat::Interstitial));
+  w.step();
+  auto* level = w.find<game::gameplay>();
+  level->failed();
+  w.stepSeconds(1.2);  // the failure's interstitial comes a second in
+  ASSERT_TRUE(w.service().onScreen(AdFormat::Interstitial));
+  auto* offer = w.object("/HUD/FailedScreen/Card/Offer");
+  w.stepSeconds(8);  // a player reading the ad: the offer's 5 s stand still
+  EXPECT_TRUE(offer->activeInHierarchy());
+  w.service().close(AdFormat::Interstitial);
+  w.stepSeconds(3);
+  EXPECT_TRUE(offer->activeInHierarchy()) << "the seconds go on once the ad is closed";
+  w.stepSeconds(4);
+  EXPECT_FALSE(offer->activeInHierarchy());
+}
