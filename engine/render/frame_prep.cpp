@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/render/render_settings.hpp"
@@ -40,9 +41,27 @@ bool Frustum::contains(const Vec3& q) const {
   return true;
 }
 
+namespace {
+
+// The renderer's areas, brought up to its box and the scene's areas.
+const AreaSet& areasOf(Renderer& r, const Bounds& b, const AreaGraph& graph) {
+  Renderer::AreaCache& c = r.areas;
+  if (c.graph != graph.version() || c.box.min != b.min || c.box.max != b.max) {
+    c.set = graph.areasOf(b);
+    c.box = b;
+    c.graph = graph.version();
+    if (c.set.outside && !c.warned) {
+      c.warned = true;
+      warnf("{}: outside every area of the scene: drawn by its frustum alone", r.object().path());
+    }
+  }
+  return c.set;
+}
+
+}  // namespace
+
 void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out) {
   ++reg.frame;
-  out.views.clear();
   out.visibleRenderers = 0;
 
   // The active scene's settings win over the persistent scene's.
@@ -55,26 +74,37 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
 
   for (Renderer* r : reg.renderers) r->advance(dt);
 
-  std::vector<Camera*> cams = reg.cameras;
-  std::stable_sort(cams.begin(), cams.end(),
+  out.areas.sync(reg);
+  const bool byAreas = reg.areaCulling && !out.areas.empty();
+  // The views keep their lists' room from frame to frame.
+  out.cameras.assign(reg.cameras.begin(), reg.cameras.end());
+  std::stable_sort(out.cameras.begin(), out.cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  for (Camera* cam : cams) {
+  out.views.resize(out.cameras.size());
+  for (size_t i = 0; i < out.cameras.size(); ++i) {
+    Camera* cam = out.cameras[i];
     cam->setPixelSize(screen);
-    CameraView& v = out.views.emplace_back();
+    CameraView& v = out.views[i];
     v.camera = cam;
     v.view = cam->viewMatrix();
     v.projection = cam->projectionMatrix();
     v.viewProjection = v.projection * v.view;
     v.position = cam->transform().position();
     v.frustum = Frustum::fromMatrix(v.viewProjection);
+    v.visible.clear();
+    if (byAreas)
+      out.areas.flow(v.position, v.viewProjection, v.frustum, v.areas);
+    else
+      v.areas.active = false;
   }
 
   Bounds b;
   for (Renderer* r : reg.renderers) {
     if (!r->worldBounds(b)) continue;
+    const AreaSet& areas = areasOf(*r, b, out.areas);
     bool seen = false;
     for (CameraView& v : out.views) {
-      if (!v.frustum.intersects(b)) continue;
+      if (!v.areas.sees(areas, b, v.frustum)) continue;
       v.visible.push_back(r);
       seen = true;
     }

@@ -121,8 +121,8 @@ void GlRenderer::Impl::addBatchItems(const CameraView& view) {
     // Only the clusters in view that face the eye: the rest would cost
     // their vertices and triangle set-up for nothing.
     clusterIds.clear();
-    visibleClusters(b, view.frustum, b.material->doubleSided ? nullptr : &view.position,
-                    clusterIds);
+    visibleClusters(b, view.frustum, b.material->doubleSided ? nullptr : &view.position, clusterIds,
+                    &view.areas);
     if (clusterIds.empty()) continue;
     bakeBatch(i, spotLight);
     showClusters(i, GpuBatch::kView, clusterIds);

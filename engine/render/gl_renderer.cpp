@@ -110,7 +110,8 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     if (!made) return;
   }
 
-  batcher.update(reg, look.batchCell);
+  areaCulling = reg.areaCulling && !frame.areas.empty();
+  batcher.update(reg, look.batchCell, &frame.areas);
   syncBatches();
   stats.batches = static_cast<int>(batcher.batches().size());
   lightHistory.update(reg.lights);

@@ -126,6 +126,7 @@ struct GlRenderer::Impl {
   gl::SceneProgram scene[gl::kLightVariants][2];  // [lights per vertex][spot per pixel]
   GLuint emptyVao = 0;
   PreparedFrame frame;
+  bool areaCulling = false;  // this frame: the scene has areas and culling by them is on
   FrameStats stats;
   double smoothedMs = 16.7;
   std::set<GLenum> reportedGlErrors;
@@ -182,6 +183,7 @@ struct GlRenderer::Impl {
   Frustum spotFrustum;               // its cone (the shadow map's frustum)
   VertexLight spotVertexLight;
   Mat4 shadowMatrix{1};  // world to the map's texture space
+  AreaView spotAreas;    // what the spot light reaches through the portals
   const std::vector<Renderer*>* allRenderers = nullptr;
 
   // Picks the frame's spot (the enabled shadow caster nearest the first camera).

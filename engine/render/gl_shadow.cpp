@@ -38,6 +38,12 @@ void GlRenderer::Impl::drawShadowMap() {
   const Frustum fr = Frustum::fromMatrix(vp);
   spotFrustum = fr;
   spotVertexLight = packLight(light);
+  // Casters are what the light itself reaches through the portals: anything
+  // that shades a lit surface stands between it and the light.
+  if (areaCulling)
+    frame.areas.flow(t.position(), vp, fr, spotAreas);
+  else
+    spotAreas.active = false;
 
   state.framebuffer(shadow.fbo);
   state.viewport(0, 0, shadow.size, shadow.size);
@@ -58,7 +64,7 @@ void GlRenderer::Impl::drawShadowMap() {
     if (!fr.intersects(batches[i].bounds)) continue;
     clusterIds.clear();
     visibleClusters(batches[i], fr, batches[i].material->doubleSided ? nullptr : &lightPos,
-                    clusterIds);
+                    clusterIds, &spotAreas);
     if (clusterIds.empty()) continue;
     showClusters(i, GpuBatch::kShadow, clusterIds);
     const GpuBatch::Shown& shown = gpuBatches[i].shown[GpuBatch::kShadow];
@@ -67,12 +73,13 @@ void GlRenderer::Impl::drawShadowMap() {
     ++stats.drawCalls;
     stats.triangles += shown.count / 3;
   }
-  // Casters: every other enabled mesh renderer in the light's frustum, seen or not.
+  // Casters: every other enabled mesh renderer the light reaches, seen or not.
   Bounds bb;
   for (Renderer* r : *allRenderers) {
     if (r->kind() != RendererKind::Mesh) continue;
     auto* mr = static_cast<MeshRenderer*>(r);
-    if (!mr->castShadows || batcher.isBatched(mr) || !mr->worldBounds(bb) || !fr.intersects(bb))
+    if (!mr->castShadows || batcher.isBatched(mr) || !mr->worldBounds(bb) ||
+        !spotAreas.sees(mr->areas.set, bb, fr))
       continue;
     const Material* m = mr->drawnMaterial();
     if (m && m->shader == ShaderKind::Additive) continue;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/scene.hpp"
+#include "engine/render/vis_area.hpp"
 
 namespace engine::render {
 
@@ -12,5 +13,11 @@ RenderRegistry& RenderRegistry::of(Context& ctx) {
   ctx.services.provide<RenderRegistry>(made);
   return *made;
 }
+
+// The area graph is rebuilt from the lists whenever one changes.
+void RenderRegistry::addArea(VisArea& a) { add(areas, a), ++areaLayout; }
+void RenderRegistry::removeArea(VisArea& a) { remove(areas, a), ++areaLayout; }
+void RenderRegistry::addPortal(VisPortal& p) { add(portals, p), ++areaLayout; }
+void RenderRegistry::removePortal(VisPortal& p) { remove(portals, p), ++areaLayout; }
 
 }  // namespace engine::render

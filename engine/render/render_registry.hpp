@@ -19,6 +19,8 @@ class Renderer;
 class Light;
 class Camera;
 class RenderSettings;
+class VisArea;
+class VisPortal;
 
 class RenderRegistry {
  public:
@@ -45,10 +47,21 @@ class RenderRegistry {
   std::vector<Light*> lights;
   std::vector<Camera*> cameras;
   std::vector<RenderSettings*> settings;
+  std::vector<VisArea*> areas;
+  std::vector<VisPortal*> portals;
+  void addArea(VisArea& a);
+  void removeArea(VisArea& a);
+  void addPortal(VisPortal& p);
+  void removePortal(VisPortal& p);
   // Frames drawn so far (the visibility stamp); 0 before the first.
   uint64_t frame = 0;
   // Bumped when a renderer joins or leaves (static batches follow).
   uint64_t membership = 0;
+  // Bumped when an area or a portal joins or leaves (the area graph follows).
+  uint64_t areaLayout = 0;
+  // Culling by areas and portals; off, every view is culled by its frustum
+  // alone (tests compare the two; the pictures must not differ).
+  bool areaCulling = true;
 };
 
 }  // namespace engine::render

@@ -19,6 +19,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/mesh.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/render/area_graph.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine::render {
@@ -61,6 +62,13 @@ class Renderer : public Component {
   // Renderer side --------------------------------------------------------------
   void markVisible(uint64_t frame) { mVisibleFrame = frame; }
   int registryIndex = -1;
+  // The areas its box overlaps, kept until the box or the areas change.
+  struct AreaCache {
+    AreaSet set;
+    Bounds box;
+    uint64_t graph = 0;   // AreaGraph::version() it was worked out for; 0: never
+    bool warned = false;  // outside every area: said once
+  } areas;
 
  protected:
   explicit Renderer(RendererKind kind) : mKind(kind) {}

@@ -30,10 +30,13 @@ void StaticBatcher::gather(RenderRegistry& reg, std::vector<Member>& out) const 
             [](const Member& a, const Member& b) { return a.renderer < b.renderer; });
 }
 
-bool StaticBatcher::update(RenderRegistry& reg, float cell) {
+bool StaticBatcher::update(RenderRegistry& reg, float cell, const AreaGraph* areas) {
   cell = std::max(cell, 1.0f);
-  bool changed = cell != mCell;
+  const uint64_t areasVersion = areas ? areas->version() : 0;
+  bool changed = cell != mCell || areas != mAreas || areasVersion != mAreasVersion;
   mCell = cell;
+  mAreas = areas;
+  mAreasVersion = areasVersion;
   if (reg.membership != mMembership) {
     mMembership = reg.membership;
     std::vector<Member> now;
@@ -83,12 +86,12 @@ void StaticBatcher::rebuild() {
     }
     batch.mesh = builder.build();
     batch.bounds = batch.mesh->bounds();
-    batch.clusters = clusterTriangles(*batch.mesh, kClusterCell);
+    batch.clusters = clusterTriangles(*batch.mesh, kClusterCell, mAreas);
     mBatches.push_back(std::move(batch));
   }
 }
 
-std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
+std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell, const AreaGraph* areas) {
   cell = std::max(cell, 0.01f);
   const auto& v = mesh.vertices;
   std::vector<uint32_t>& idx = mesh.indices;
@@ -97,6 +100,8 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
     int cx, cy, cz;
     uint32_t at;  // first index
     float lean;
+    uint64_t areaKey;
+    AreaSet areas;
   };
   std::vector<Tri> tris;
   tris.reserve(idx.size() / 3);
@@ -107,7 +112,12 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
     const Vec3 m = glm::abs(n);
     const int axis = m.x >= m.y && m.x >= m.z ? 0 : (m.y >= m.z ? 1 : 2);
     const float along = m[axis], across = m[(axis + 1) % 3] + m[(axis + 2) % 3];
-    Tri t{-1, 0, 0, 0, 0, i, 0};
+    Tri t{-1, 0, 0, 0, 0, i, 0, ~0ull, AreaSet{}};
+    if (areas && !areas->empty()) {
+      Bounds box{glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))};
+      t.areas = areas->areasOf(box);
+      t.areaKey = t.areas.key();
+    }
     // Facing its nearest axis, grouped by how far it leans off it: walls and
     // floors built square (within ~5 degrees) keep the tightest test.
     if (along > 0) {
@@ -121,7 +131,9 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
     t.cz = static_cast<int>(std::floor(centre.z));
     tris.push_back(t);
   }
-  auto key = [](const Tri& t) { return std::tuple(t.facing, t.slant, t.cx, t.cy, t.cz); };
+  auto key = [](const Tri& t) {
+    return std::tuple(t.areaKey, t.facing, t.slant, t.cx, t.cy, t.cz);
+  };
   std::stable_sort(tris.begin(), tris.end(),
                    [&](const Tri& x, const Tri& y) { return key(x) < key(y); });
   std::vector<uint32_t> ordered;
@@ -139,6 +151,7 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell) {
       c.firstIndex = static_cast<uint32_t>(ordered.size());
       c.firstVertex = static_cast<uint32_t>(verts.size());
       c.facing = t.facing;
+      c.areas = t.areas;
       c.bounds.min = c.bounds.max = v[idx[t.at]].position;
       out.push_back(c);
     }
@@ -180,11 +193,13 @@ bool facesAway(const BatchCluster& c, const Vec3& eye) {
 }
 
 void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec3* eye,
-                     std::vector<uint32_t>& out) {
+                     std::vector<uint32_t>& out, const AreaView* areas) {
   for (size_t i = 0; i < batch.clusters.size(); ++i) {
     const BatchCluster& c = batch.clusters[i];
     if (eye && facesAway(c, *eye)) continue;
-    if (frustum.intersects(c.bounds)) out.push_back(static_cast<uint32_t>(i));
+    const bool seen =
+        areas ? areas->sees(c.areas, c.bounds, frustum) : frustum.intersects(c.bounds);
+    if (seen) out.push_back(static_cast<uint32_t>(i));
   }
 }
 

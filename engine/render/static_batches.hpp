@@ -7,7 +7,9 @@
 // the player can see of it. CPU only (the GL renderer uploads the merged
 // meshes); the batches follow the registry: a member that moves, is
 // disabled, changes its mesh or material, or gets its own material copy
-// leaves them at the next update. Threading: main thread.
+// leaves them at the next update. In a scene with areas (area_graph.hpp)
+// each cluster also holds only triangles of the same areas, so a view
+// draws the clusters of the areas it reaches. Threading: main thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/mesh.hpp"
+#include "engine/render/area_graph.hpp"
 #include "engine/render/frame_prep.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/render_settings.hpp"
@@ -39,6 +42,8 @@ struct BatchCluster {
   // over the triangles (0 for walls and floors built square; clusters keep
   // square, slight and steep leans apart so a wall's test stays tight).
   float lean = 0;
+  // The areas every one of its triangles' boxes overlaps.
+  AreaSet areas;
 };
 
 struct StaticBatch {
@@ -50,25 +55,29 @@ struct StaticBatch {
 };
 
 // Orders `mesh`'s triangles by cluster (`cell`-metre sub-cells, one facing
-// each; the order inside a cluster is kept), gives each cluster its own run
-// of vertices, and describes the clusters.
-std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell);
+// and, with `areas`, one set of areas each; the order inside a cluster is
+// kept), gives each cluster its own run of vertices, and describes the clusters.
+std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell,
+                                           const AreaGraph* areas = nullptr);
 
 // True when no triangle of `c` can show its front to `eye`: all face one
 // axis and the eye is behind every one of them.
 bool facesAway(const BatchCluster& c, const Vec3& eye);
 
-// The clusters of `batch` that `frustum` sees and, with `eye`, that face it
-// (no eye: both sides count, as for a shadow map). Appends their indices.
+// The clusters of `batch` that `frustum` sees (through `areas`, when given)
+// and, with `eye`, that face it (no eye: both sides count, as for a shadow
+// map). Appends their indices.
 void visibleClusters(const StaticBatch& batch, const Frustum& frustum, const Vec3* eye,
-                     std::vector<uint32_t>& out);
+                     std::vector<uint32_t>& out, const AreaView* areas = nullptr);
 
 class StaticBatcher {
  public:
   static constexpr float kClusterCell = 2;  // metres
 
-  // Brings the batches up to date (cells of `cell` metres); true when they were rebuilt.
-  bool update(RenderRegistry& registry, float cell = SceneLook::defaults().batchCell);
+  // Brings the batches up to date (cells of `cell` metres, clusters by the
+  // areas of `areas` when given); true when they were rebuilt.
+  bool update(RenderRegistry& registry, float cell = SceneLook::defaults().batchCell,
+              const AreaGraph* areas = nullptr);
   const std::vector<StaticBatch>& batches() const { return mBatches; }
   bool isBatched(const Renderer* r) const { return mBatched.count(r) > 0; }
   // Rebuilds so far (tests, stats).
@@ -87,6 +96,8 @@ class StaticBatcher {
   void rebuild();
 
   float mCell = 0;  // none yet
+  const AreaGraph* mAreas = nullptr;
+  uint64_t mAreasVersion = 0;
   uint64_t mMembership = ~0ull;
   std::vector<Member> mMembers;
   std::vector<StaticBatch> mBatches;

@@ -1,6 +1,7 @@
 // scenecheck: loads every scene of the build list and every prefab, resolves
 // every reference and binding, applies the game's own rules (items the player
-// can find and show), and prints what is refused. Exit 1 on any error.
+// can find and show) and checks the areas and portals, and prints what is
+// refused. Exit 1 on any error.
 //
 //   scenecheck [--assets DIR] [extra-scene.json ...]
 #include <cstdio>
@@ -9,6 +10,8 @@
 
 #include "engine/app/engine_setup.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/area_check.hpp"
+#include "engine/render/render_registry.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -39,8 +42,10 @@ bool checkScene(const std::string& file, int buildIndex) {
     std::printf("FAIL %s\n%s\n", file.c_str(), load->error().c_str());
     return false;
   }
-  // The game's own rules for what the reader accepts.
-  const std::vector<std::string> problems = game::checkObjectives(*rt.world().activeScene());
+  // The game's own rules for what the reader accepts, and the areas and portals.
+  std::vector<std::string> problems = game::checkObjectives(*rt.world().activeScene());
+  for (std::string& p : render::checkAreas(render::RenderRegistry::of(rt.ctx())))
+    problems.push_back(std::move(p));
   if (!problems.empty()) {
     std::printf("FAIL %s\n", file.c_str());
     for (const std::string& p : problems) std::printf("%s: %s\n", file.c_str(), p.c_str());

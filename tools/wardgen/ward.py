@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ward_areas as A  # noqa: E402
 import ward_building as B  # noqa: E402
 import ward_doors_placed as DP  # noqa: E402
 import ward_interior as I  # noqa: E402
@@ -103,7 +104,8 @@ def build_objects():
     ext1 = B.exterior(shell, 1, P.UPPER, P.ROOF, P.ext_openings1())
     B.parapet(shell)
     B.interior(shell, 0, P.interior_walls0(), P.GROUND, P.CEIL0 + 0.05)
-    B.interior(shell, 1, P.interior_walls1(), P.UPPER, P.CEIL1 + 0.05)
+    # From the slab's top, not the floor 1 cm above it: no crack where a wall meets a stair hole.
+    B.interior(shell, 1, P.interior_walls1(), P.UPPER - 0.01, P.CEIL1 + 0.05)
     B.floors(shell)
     B.panes(shell, 0, ext0, P.ext_openings0())
     B.panes(shell, 1, ext1, P.ext_openings1())
@@ -115,9 +117,10 @@ def build_objects():
     I.east(f)
     I.upper(f)
 
+    named = DP.named_doors()
     ward = group("Ward", B.shell_objects(shell) + [
         group("Structure", structure),
-        group("Doors", DP.named_doors() + DP.ward_room_leaves(),
+        group("Doors", named + DP.ward_room_leaves(),
               comment="Obstacle doors (turned by the level's code) and leaves standing open; no navigation source"),
         DP.corridor_window(),
         DP.balcony_glass_door(),
@@ -126,7 +129,11 @@ def build_objects():
         group("Props", I.named_props()),
         group("NoiseProps", f.noise),
     ])
-    top = [atmosphere(), navigation(), ward, Y.yard_objects(), level_group()] + DP.clown_doors()
+    clown = DP.clown_doors()
+    top = [atmosphere(), navigation(), ward, Y.yard_objects(), level_group()] + clown
+    # Areas and portals; the doors that turn in their openings close them.
+    doors = [("/Ward/Doors/" + d["name"], None) for d in named] + [("/" + d["name"], "leaf") for d in clown]
+    top.append(A.visibility(top, doors))
     return merge_materials(top), f
 
 
