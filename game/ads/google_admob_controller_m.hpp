@@ -153,6 +153,12 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   bool unitMissing(AdFormat format, const std::string& unit);
   // Runs `fn` on the main thread: at once when called there, else at the next frame.
   std::function<void(std::function<void()>)> mainThread() const;
+  // The answer to a full-screen load of `format`, on the main thread: the
+  // load's message, then (with an ad) `keep` takes it and its events are set.
+  template <class Ad>
+  engine::services::AdLoadCallback<Ad> loadAnswer(AdFormat format,
+                                                  void (*keep)(GoogleAdMobControllerM&,
+                                                               std::shared_ptr<Ad>));
 
   // The event table.
   static std::string loadMessage(AdFormat format, bool gotAd,
@@ -176,6 +182,7 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   void retryBanners();
 
   // Full-screen ads and the player.
+  static size_t fullScreenIndex(AdFormat format);
   bool memoryRestricted() const;
   bool playerInControl() const;
   bool blockedForPlayer(AdFormat format);
@@ -209,5 +216,24 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   double mNoVideoUntil = -1;
   int mAppStateSubscription = 0;
 };
+
+template <class Ad>
+engine::services::AdLoadCallback<Ad> GoogleAdMobControllerM::loadAnswer(
+    AdFormat format, void (*keep)(GoogleAdMobControllerM&, std::shared_ptr<Ad>)) {
+  engine::Ref<GoogleAdMobControllerM> self(*this);
+  auto post = mainThread();
+  return [self, post, format, keep](std::shared_ptr<Ad> ad,
+                                    std::optional<engine::services::AdError> e) {
+    post([self, format, keep, ad, e] {
+      if (!self) return;
+      GoogleAdMobControllerM& c = *self;
+      c.mLoading[c.fullScreenIndex(format)] = false;
+      c.PrintStatus(loadMessage(format, ad != nullptr, e));
+      if (e || !ad) return;
+      keep(c, ad);
+      c.attachEvents(ad->events, format, ad);
+    });
+  };
+}
 
 }  // namespace game

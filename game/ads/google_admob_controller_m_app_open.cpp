@@ -27,21 +27,11 @@ void GoogleAdMobControllerM::RequestAndLoadAppOpenAd() {
   DestroyAppOpenAd();
   if (unitMissing(AdFormat::AppOpen, currentIds.AppOpenId)) return;
   mLoading[kAppOpen] = true;
-  Ref<GoogleAdMobControllerM> self(*this);
-  auto post = mainThread();
   ads->loadAppOpen(currentIds.AppOpenId, ScreenOrientation::LandscapeLeft, CreateAdRequest(),
-                   [self, post](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> e) {
-                     post([self, ad, e] {
-                       if (!self) return;
-                       GoogleAdMobControllerM& c = *self;
-                       c.mLoading[kAppOpen] = false;
-                       c.PrintStatus(loadMessage(AdFormat::AppOpen, ad != nullptr, e));
-                       if (e || !ad) return;
-                       c.appOpenAd = ad;
-                       c.appOpenExpireTime = localNow(c.ctx()) + APPOPEN_TIMEOUT;
-                       c.attachEvents(ad->events, AdFormat::AppOpen, ad);
-                     });
-                   });
+                   loadAnswer<AppOpenAd>(AdFormat::AppOpen, [](auto& c, auto ad) {
+                     c.appOpenAd = std::move(ad);
+                     c.appOpenExpireTime = localNow(c.ctx()) + APPOPEN_TIMEOUT;
+                   }));
 }
 
 bool GoogleAdMobControllerM::IsAppOpenAdAvailable() const {

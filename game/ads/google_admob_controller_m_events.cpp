@@ -129,16 +129,10 @@ void GoogleAdMobControllerM::attachEvents(AdEvents& events, AdFormat format,
       on([format](GoogleAdMobControllerM& c, AdValue v) { c.PrintStatus(paidMessage(format, v)); });
 }
 
-namespace {
-int fullScreenIndex(AdFormat f) {
-  return f == AdFormat::Interstitial ? 0 : f == AdFormat::Rewarded ? 1 : 2;
-}
-}  // namespace
-
 void GoogleAdMobControllerM::onFullScreenOpened(AdFormat) { holdLevelWhileAdShows(); }
 
 void GoogleAdMobControllerM::onFullScreenClosed(AdFormat format) {
-  mOnScreen[static_cast<size_t>(fullScreenIndex(format))].reset();
+  mOnScreen[fullScreenIndex(format)].reset();
   if (!mOnScreen[0] && !mOnScreen[1] && !mOnScreen[2]) releaseLevel();
   switch (format) {
     case AdFormat::Interstitial: RequestAndLoadInterstitialAd(); break;

@@ -46,20 +46,10 @@ void GoogleAdMobControllerM::RequestAndLoadInterstitialAd() {
   interstitialAd.reset();
   if (unitMissing(AdFormat::Interstitial, currentIds.InterstitialId)) return;
   mLoading[kInterstitial] = true;
-  Ref<GoogleAdMobControllerM> self(*this);
-  auto post = mainThread();
   ads->loadInterstitial(currentIds.InterstitialId, CreateAdRequest(),
-                        [self, post](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-                          post([self, ad, e] {
-                            if (!self) return;
-                            GoogleAdMobControllerM& c = *self;
-                            c.mLoading[kInterstitial] = false;
-                            c.PrintStatus(loadMessage(AdFormat::Interstitial, ad != nullptr, e));
-                            if (e || !ad) return;
-                            c.interstitialAd = ad;
-                            c.attachEvents(ad->events, AdFormat::Interstitial, ad);
-                          });
-                        });
+                        loadAnswer<InterstitialAd>(AdFormat::Interstitial, [](auto& c, auto ad) {
+                          c.interstitialAd = std::move(ad);
+                        }));
 }
 
 void GoogleAdMobControllerM::ShowInterstitialAd() {
@@ -84,21 +74,10 @@ void GoogleAdMobControllerM::RequestAndLoadRewardedAd() {
   if (!ads || !mInitialised || mLoading[kRewarded]) return;
   if (unitMissing(AdFormat::Rewarded, currentIds.RewardedId)) return;
   mLoading[kRewarded] = true;
-  Ref<GoogleAdMobControllerM> self(*this);
-  auto post = mainThread();
+  // A new one replaces the last (which may still be on screen).
   ads->loadRewarded(currentIds.RewardedId, CreateAdRequest(),
-                    [self, post](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
-                      post([self, ad, e] {
-                        if (!self) return;
-                        GoogleAdMobControllerM& c = *self;
-                        c.mLoading[kRewarded] = false;
-                        c.PrintStatus(loadMessage(AdFormat::Rewarded, ad != nullptr, e));
-                        if (e || !ad) return;
-                        // A new one replaces the last (which may still be on screen).
-                        c.rewardedAd = ad;
-                        c.attachEvents(ad->events, AdFormat::Rewarded, ad);
-                      });
-                    });
+                    loadAnswer<RewardedAd>(AdFormat::Rewarded,
+                                           [](auto& c, auto ad) { c.rewardedAd = std::move(ad); }));
 }
 
 void GoogleAdMobControllerM::ShowRewardedAd() {
@@ -187,7 +166,7 @@ bool GoogleAdMobControllerM::blockedForPlayer(AdFormat format) {
   const bool consentOpen = isActive(consentPanel);
   const bool playing = config(ctx()).getBool("ads.hold_while_playing", true) && playerInControl();
   if (!consentOpen && !playing) return false;
-  size_t i = format == AdFormat::Interstitial ? kInterstitial : kAppOpen;
+  const size_t i = fullScreenIndex(format);
   if (!mHeld[i])
     PrintStatus(fmt::format("The {} ad waits until {}", toString(format),
                             consentOpen ? "the consent question is answered"
@@ -235,10 +214,14 @@ void GoogleAdMobControllerM::releaseLevel() {
   if (time().timeScale() == 0) time().setTimeScale(mHeldTimeScale);
 }
 
+size_t GoogleAdMobControllerM::fullScreenIndex(AdFormat format) {
+  return format == AdFormat::Interstitial ? kInterstitial
+         : format == AdFormat::Rewarded   ? kRewarded
+                                          : kAppOpen;
+}
+
 GoogleAdMobControllerM::AdState GoogleAdMobControllerM::state(AdFormat format) const {
-  size_t i = format == AdFormat::Interstitial ? kInterstitial
-             : format == AdFormat::Rewarded   ? kRewarded
-                                              : kAppOpen;
+  const size_t i = fullScreenIndex(format);
   if (format == AdFormat::Banner || format == AdFormat::MediumRectangle) {
     const auto& view = format == AdFormat::Banner ? bannerView : recBannerView;
     if (!view) return AdState::NothingLoaded;
