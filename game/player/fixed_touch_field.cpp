@@ -33,11 +33,9 @@ void FixedTouchField::update() {
   if (input->handheld()) {
     // The look finger is found by its identifier, never by its place in the
     // list of touches: with two fingers down the list order is not theirs.
-    if (const ui::Touch* t = input->findTouch(PointerId)) {
-      TouchDist = t->deltaPosition;
-    } else if (PointerId >= 0) {
-      --PointerId;  // that finger is gone; fall back a step, as the field always did
-    }
+    // A finger that is gone looks no more: no stepping down to another one.
+    const ui::Touch* t = input->findTouch(PointerId);
+    TouchDist = t ? t->deltaPosition : Vec2(0);
     return;
   }
   Vec2 mouse = input->mousePosition();

@@ -1,6 +1,7 @@
 #include "game/player/look.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/input.hpp"
@@ -23,8 +24,14 @@ void look::update() {
 
   Vec2 drag = field->TouchDist;
   const float t = time().deltaTime();
-  // A drag to the right must beat 0.05 after the frame time, one to the left before it.
-  float yaw = (drag.x * t > 0.05f || drag.x < -0.05f) ? drag.x * speed * t : 0.0f;
+  // A finger resting on the glass jitters: drags slower than the dead zone
+  // (in pixels a second, so at any frame rate, and alike in every direction)
+  // do not look.
+  if (t > 0) {
+    if (std::abs(drag.x) < kDeadZone * t) drag.x = 0;
+    if (std::abs(drag.y) < kDeadZone * t) drag.y = 0;
+  }
+  float yaw = drag.x * speed * t;
   // Desktop look (the captured mouse, the right stick) turns the same way but
   // without the finger's thresholds, which would make a mouse turn lopsided.
   if (auto* input = ctx().services.get<ui::Input>()) {

@@ -11,6 +11,10 @@ class FixedTouchField;
 
 class look : public engine::Behaviour {
  public:
+  // Drags slower than this (screen pixels a second) are a resting finger's
+  // jitter, not a look: 1.5 px a frame at 60 frames a second.
+  static constexpr float kDeadZone = 90;
+
   engine::Ref<engine::SceneObject> player;   // the body, which carries c
   engine::Ref<engine::SceneObject> cameraT;  // the first-person camera, a child of the body
   float speed = 5;                           // look sensitivity

@@ -134,6 +134,7 @@ class c : public engine::Behaviour {
   // The captured mouse turns the view only while the level is being played.
   void allowMouseLook(bool allowed);
   void walkingStep();
+  void showStamina();
   void takeHidingPose();
   void endSequenceStep();
   void captureStep();

@@ -71,23 +71,34 @@ void c::fixedUpdate() {
   }
 }
 
+// The bar shows stamina against the ceiling, whatever the ceiling is.
+void c::showStamina() {
+  if (!staminaFill) return;
+  const float ceiling = static_cast<float>(std::max(maxStamina, 1));
+  staminaFill->fillAmount = std::clamp(mStamina / ceiling, 0.0f, 1.0f);
+}
+
 void c::reduceStamina() {
   reduce = true;
   if (mStamina > 0) mStamina -= 0.1f;
-  // The bar divides by 10, not by the ceiling: fill amounts stay in 0..1.
-  if (staminaFill) staminaFill->fillAmount = mStamina / 10;
+  showStamina();
   invoke("reduceStamina", 0.1);
 }
 
 void c::regenStamina() {
   regen = true;
   if (mStamina < static_cast<float>(maxStamina)) mStamina += 0.1f;
-  if (staminaFill) staminaFill->fillAmount = mStamina / 10;
+  showStamina();
   invoke("regenStamina", 0.05);
 }
 
 void c::toggleSprint() {
   sprinting = !sprinting;
+  // Sprint off: the drain stops with it (the refill waits for a still moment).
+  if (!sprinting && reduce) {
+    reduce = false;
+    cancelInvoke("reduceStamina");
+  }
   if (staminaFill)
     if (SceneObject* bar = staminaFill->object().parent()) bar->setActive(sprinting);
   sprintBoost = sprinting ? 2.0f : 1.0f;
@@ -97,8 +108,10 @@ void c::toggleSprint() {
 
 void c::playStepSfx() {
   const bool running = std::abs(x) > 1;
-  // The signed sum: forward and sideways of opposite sign slow the steps.
-  const float r = running ? 1.1f * std::abs(x + y) : std::abs(x + y);
+  // The pace is how far the stick leans, in any direction: a diagonal walk
+  // steps like a straight one.
+  const float lean = std::sqrt(x * x + y * y);
+  const float r = running ? 1.1f * lean : lean;
   size_t index = running ? 2 : 0;
   if (footSteps && index < steps.size() && steps[index]) {
     footSteps->setClip(steps[index]);

@@ -55,24 +55,30 @@ TEST(Look, PitchStopsAtSeventyDownAndThirtyUp) {
   EXPECT_FLOAT_EQ(l.view->pitch(), -30);
 }
 
-TEST(Look, RightDragsNeedMoreThanLeftDragsAndTurnsAreCapped) {
-  // At 60 fps a 2 px drag right is 2/60 < 0.05 after the frame time: no turn;
-  // 1 px left beats -0.05 before it: a turn. A huge drag turns 12 degrees at most.
+// Mend: the dead zone is one drag speed, 90 px a second, both ways and at any
+// frame rate (it was 3 px a frame to the right and 0.05 px to the left, at 60
+// frames a second). A huge drag still turns 12 degrees at most.
+TEST(Look, TheDeadZoneIsAlikeBothWaysAndAtAnyFrameRateAndTurnsAreCapped) {
   struct Case {
     float dx;
+    double dt;
     bool turns;
     float maxDegrees;
   };
-  for (Case k : {Case{2, false, 0}, Case{-1, true, 1}, Case{4000, true, 12}}) {
+  // At 1/60 s the zone is 1.5 px, at 1/30 s 3 px.
+  for (Case k : {Case{1, 1.0 / 60, false, 0}, Case{-1, 1.0 / 60, false, 0},
+                 Case{2, 1.0 / 60, true, 1}, Case{-2, 1.0 / 60, true, 1},
+                 Case{2, 1.0 / 30, false, 0}, Case{-2, 1.0 / 30, false, 0},
+                 Case{4, 1.0 / 30, true, 1}, Case{4000, 1.0 / 60, true, 12}}) {
     Looker l;
     Vec2 at = l.lookSpot();
     l.fingerDown(1, at);
     l.step();
     float before = l.yaw();
     l.fingerMove(1, at + Vec2(k.dx, 0));
-    l.step();
+    l.rt.frame(k.dt);
     float turned = std::abs(wrapAngle(l.yaw() - before));
-    EXPECT_EQ(turned > 1e-4f, k.turns) << k.dx;
+    EXPECT_EQ(turned > 1e-4f, k.turns) << k.dx << " px in " << k.dt << " s";
     EXPECT_LE(turned, k.maxDegrees + 1e-3f);
   }
 }

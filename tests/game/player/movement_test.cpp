@@ -64,7 +64,7 @@ TEST(Walking, SprintDrainsStaminaThenRefillsThreeSecondsAfterStopping) {
   // 0.1 every 0.1 s while moving with boost 2: about 20 steps down from 10.
   EXPECT_NEAR(w.player->stamina(), 8.0f, 0.25f);
   auto* fill = w.object("/HUD/GameplayPanel/StaminaBar/Fill")->getComponent<ui::Image>();
-  EXPECT_NEAR(fill->fillAmount, w.player->stamina() / 10, 1e-5);
+  EXPECT_NEAR(fill->fillAmount, w.player->stamina() / w.player->maxStamina, 1e-5);
   w.release();
   float still = w.player->stamina();
   w.stepSeconds(2.9);
@@ -74,6 +74,23 @@ TEST(Walking, SprintDrainsStaminaThenRefillsThreeSecondsAfterStopping) {
   EXPECT_GT(w.player->stamina(), still + 0.6f);
   w.stepSeconds(3);
   EXPECT_NEAR(w.player->stamina(), 10.0f, 0.11f);
+}
+
+// Mends: the bar shows stamina against the ceiling (it divided by 10), and
+// switching sprint off stops the drain at once (it ran on until a still moment).
+TEST(Walking, TheBarFollowsTheCeilingAndSprintOffStopsTheDrain) {
+  Walker w;
+  w.player->maxStamina = 20;
+  w.player->toggleSprint();
+  w.hold({0, 1});
+  w.stepSeconds(1.0);
+  auto* fill = w.object("/HUD/GameplayPanel/StaminaBar/Fill")->getComponent<ui::Image>();
+  EXPECT_NEAR(fill->fillAmount, w.player->stamina() / 20, 1e-5);
+  w.player->toggleSprint();
+  EXPECT_FALSE(w.player->drainScheduled());
+  const float left = w.player->stamina();
+  w.stepSeconds(1.0);
+  EXPECT_NEAR(w.player->stamina(), left, 1e-4f) << "walking on, nothing drains";
 }
 
 TEST(Walking, RunningOutOfStaminaDropsToWalkingPace) {
@@ -92,10 +109,13 @@ TEST(Walking, FootstepsFollowThePace) {
   struct Case {
     Vec2 stick;
     bool sprint;
-    double interval;  // seconds between steps: 1 / r, r = |x + y| (x 1.1 times when running)
+    // Seconds between steps: 1 / r, r the length of (x, y), 1.1 times when
+    // running (mend: the signed sum |x + y| slowed a diagonal run to 1 s).
+    double interval;
   };
-  for (Case k :
-       {Case{{0, 1}, false, 1.0}, Case{{0, 1}, true, 1.0 / 2.2}, Case{{0.5f, -0.5f}, false, 1.0}}) {
+  // Forward-left in sprint: x = 2 * 0.7, y = -0.7, r = 1.1 * 1.565 = 1.72.
+  for (Case k : {Case{{0, 1}, false, 1.0}, Case{{0, 1}, true, 1.0 / 2.2},
+                 Case{{0.5f, -0.5f}, false, 1.0}, Case{{-0.7f, 0.7f}, true, 1.0 / 1.722}}) {
     Walker w;
     if (k.sprint) w.player->toggleSprint();
     auto* feet = w.object("/Player/FootSteps")->getComponent<audio::AudioSource>();
