@@ -11,7 +11,7 @@ only one that chains the gates).
 import objective_items as items
 from objective_kit import (add_component, blocker_for, burst, detach, end_volume, falling, find,
                            interactable, shards, sounds, trigger, world_pose)
-from scene import obj
+from scene import comp, obj
 
 GROUP = "/Level/Objectives/%d"
 EFFECTS = "/Level/ObstacleEffects"
@@ -85,6 +85,19 @@ def _clown_doors(level, anchors):
         add_component(find(level, path), blocker_for(level, path, agents_pass=True, collider="leaf"))
 
 
+def _ways_out(level, props):
+    """What the objectives' roads need of the Ward's fabric: a top to step on
+    at the corridor window's sill (its faces have none, so a body bumps into
+    it), and the front door's two leaves, which stand open outward across the
+    walk along the front, kept off the navigation mesh."""
+    window = find(level, props["glass"].rsplit("/", 1)[0])
+    window.setdefault("children", []).append(
+        obj("SillStep", comp("BoxCollider", size=[0.32, 0.25, 1.1], center=[0, 0.125, 0]),
+            comment="The sill's top: the player steps on it to climb out"))
+    for leaf in ("/Ward/Doors/EntranceLeft", "/Ward/Doors/EntranceRight"):
+        add_component(find(level, leaf), comp("NavMeshSource", area="notWalkable"))
+
+
 def _hiding_places(level, anchors):
     for place in anchors["hidingPlaces"]:
         o = find(level, place["path"])
@@ -137,6 +150,7 @@ def furnish(level, anchors):
     _obstacles(level, props, effects)
     _hiding_places(level, anchors)
     _clown_doors(level, anchors)
+    _ways_out(level, props)
     for name in ("spareWheel", "pliers"):
         items.make_item(find(level, props[name]), "Wheel_FR" if name == "spareWheel" else "pliers")
     chained = _chain_lock(level, props)
