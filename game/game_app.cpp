@@ -2,6 +2,7 @@
 
 #include "engine/ads/house_ad_service.hpp"
 #include "engine/core/log.hpp"
+#include "game/level/gameplay.hpp"
 #include "game/level/progress.hpp"
 #include "game/menu/scene_loadewr.hpp"
 
@@ -20,6 +21,8 @@ engine::GameHooks gameHooks() {
       engine::logf("Objective {} (number {}) is next to play", opts.objective + 1, opts.objective);
     }
     if (opts.light >= 0) SceneLoadewr::lightEquipped = opts.light;
+    gameplay::withoutClown = opts.noClown;
+    if (opts.noClown) engine::log("Developer switch --no-clown: the clown stays out of the play");
     return 0;
   };
   return hooks;

@@ -24,6 +24,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   app.add_option("--objective", o.objective, "Play this objective number (0-9)")
       ->check(CLI::Range(0, 9));
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
+  app.add_flag("--no-clown", o.noClown, "Developer switch: the clown stays out of the play");
   app.add_option("--light", o.light,
                  "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern")
       ->check(CLI::Range(0, 4));

@@ -71,6 +71,7 @@ void gameplay::setUp() {
       warnf("{}: clownPositions has no entry {}", object().path(), level);
     }
     if (auto* ai = k->getComponent<aiBehaviour>()) ai->state = aiBehaviour::standingIdle;
+    if (withoutClown) k->setActive(false);
   }
   if (level < static_cast<int>(objectives.size())) {
     setActive(objectives[static_cast<size_t>(level)], true);

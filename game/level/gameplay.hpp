@@ -74,6 +74,9 @@ class gameplay : public engine::Behaviour {
   Object vfxParticals;
   engine::Ref<engine::ui::Button> footStepBtn, footStepBtn1;
 
+  // The developer switch --no-clown: set-up takes the clown out of the play.
+  static inline bool withoutClown = false;
+
   // Callbacks: set-up when the scene is loaded, beginning of play, frame tick, focus.
   void onSceneLoaded() override;
   void start() override;

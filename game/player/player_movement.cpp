@@ -132,7 +132,8 @@ void c::resetControls() {
 
 void c::clownProximity() {
   SceneObject* k = clown.get();
-  if (!k) return;
+  // A clown out of the play (the --no-clown switch) is near nobody.
+  if (!k || !k->activeInHierarchy()) return;
   Vec3 me = transform().position(), it = k->transform().position();
   float d = glm::distance(me, it);
   bool near = d < 15 && !failed && !playingCinematic && !hiding && std::abs(me.y - it.y) < 3;

@@ -1,7 +1,6 @@
 #include "tools/autoplay/bot.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "engine/ads/house_ad_screens.hpp"
@@ -9,18 +8,17 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/nav/nav_world.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/queries.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/input.hpp"
-#include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
-#include "game/clown/ai_behaviour.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/level/interactable.hpp"
 #include "game/menu/scene_loadewr.hpp"
-#include "game/player/fixed_touch_field.hpp"
-#include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
 
 namespace tools {
@@ -29,23 +27,16 @@ using namespace engine;
 
 namespace {
 
-constexpr int kTapFinger = 9, kStickFinger = 1, kLookFinger = 2;
-constexpr float kArriveDistance = 0.7f;  // metres, on the floor plane
-constexpr float kCornerDistance = 0.35f;
+constexpr int kTapFinger = 9;
 constexpr float kEyeHeight = 1.6f;
-constexpr double kGoalTimeLimit = 75;  // seconds to reach one place
-constexpr double kStuckWindow = 1.5;   // seconds without progress before planning again
-constexpr int kMaxReplans = 6;
+constexpr float kReach =
+    1.7f;  // the look-ahead reaches 2 m: keep a margin for where the body stops
+constexpr double kActLimit = 4.0;      // seconds standing at one place before the next
+constexpr double kAfterTapWait = 1.5;  // seconds for a tap's effect to show
+constexpr int kMaxTaps = 3;
+constexpr size_t kMaxStands = 6;
 
-const char* kStepVerb[] = {"pick up", "use it on", "hide in", "reach"};
-
-float wrap180(float deg) {
-  deg = std::fmod(deg + 180.0f, 360.0f);
-  if (deg < 0) deg += 360.0f;
-  return deg - 180.0f;
-}
-float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
-float headingOf(const Vec3& v) { return glm::degrees(std::atan2(v.x, v.z)); }
+using Phase = RoadProgress::Phase;
 
 bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
 
@@ -53,6 +44,96 @@ bool usable(SceneObject* o) {
   if (!shown(o)) return false;
   auto* b = o->getComponent<ui::Button>();
   return !b || (b->enabled() && b->interactable);
+}
+
+float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+// The solid box of an object in world space: centre and its three half axes.
+struct Box {
+  Vec3 center{0};
+  Vec3 axes[3]{Vec3(0), Vec3(0), Vec3(0)};
+  // How far the box reaches from its centre along the horizontal `dir`.
+  float support(const Vec3& dir) const {
+    return std::abs(glm::dot(axes[0], dir)) + std::abs(glm::dot(axes[1], dir)) +
+           std::abs(glm::dot(axes[2], dir));
+  }
+  Vec3 closest(const Vec3& p) const {
+    Vec3 out = center;
+    for (const Vec3& a : axes) {
+      const float len = glm::length(a);
+      if (len < 1e-6f) continue;
+      const Vec3 u = a / len;
+      out += u * std::clamp(glm::dot(p - center, u), -len, len);
+    }
+    return out;
+  }
+};
+
+Box boxOf(const SceneObject& o) {
+  Box b;
+  b.center = o.transform().position();
+  for (auto* col : o.getComponents<physics::BoxCollider>()) {
+    if (col->isTrigger()) continue;
+    const Transform& t = o.transform();
+    b.center = t.transformPoint(col->center());
+    const Vec3 half = col->size() * 0.5f * t.lossyScale();
+    b.axes[0] = t.right() * half.x;
+    b.axes[1] = t.up() * half.y;
+    b.axes[2] = t.forward() * half.z;
+    break;
+  }
+  return b;
+}
+
+// Whether the eyes at `eye`, looking at `point`, meet `target` first and
+// within reach (as the look-ahead ray will), past the player's own body.
+bool seesFirst(Scene& scene, const Vec3& eye, const Vec3& point, const SceneObject& target) {
+  auto* player = scene.find<game::c>();
+  static thread_local std::vector<physics::RayHit> hits;
+  physics::raycastAll(scene, {eye, point - eye}, glm::distance(eye, point) + 0.5f, hits,
+                      player ? player->playerLayer : physics::kAllLayers);
+  for (const physics::RayHit& h : hits) {
+    SceneObject& hit = h.object();
+    if (player && (&hit == &player->object() || hit.isDescendantOf(player->object()))) continue;
+    return &hit == &target && h.distance < kReach;
+  }
+  return false;
+}
+
+// Places to stand within reach of `target`, on the mesh and walkable to from
+// where the player is, from which it is seen first, shortest walk first.
+std::vector<Vec3> standPlaces(Scene& scene, const SceneObject& target, const Vec3& from) {
+  std::vector<std::pair<float, Vec3>> found;
+  auto* nav = scene.findSystem<nav::NavWorld>();
+  if (!nav) return {};
+  const Box box = boxOf(target);
+  for (float off : {0.55f, 0.85f, 1.15f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * glm::two_pi<float>() / 16;
+      const Vec3 dir(std::sin(a), 0, std::cos(a));
+      Vec3 p = box.center + dir * (box.support(dir) + off);
+      p.y = box.center.y - 0.3f;
+      const nav::NavPoint onMesh = nav->nearestPoint(p, 1.4f);
+      if (!onMesh.found || flatDistance(onMesh.position, p) > 0.3f) continue;
+      const Vec3 eye = onMesh.position + Vec3(0, kEyeHeight, 0);
+      if (glm::distance(eye, box.closest(eye)) > kReach) continue;
+      if (!seesFirst(scene, eye, box.center, target)) continue;
+      const nav::NavPath path = nav->calculatePath(from, onMesh.position);
+      if (path.status != nav::PathStatus::Complete) continue;
+      found.emplace_back(path.length, onMesh.position);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  std::vector<Vec3> out;
+  for (const auto& [len, p] : found) {
+    // One place per spot: near neighbours are the same try.
+    if (std::any_of(out.begin(), out.end(),
+                    [&](const Vec3& q) { return glm::distance(p, q) < 0.4f; }))
+      continue;
+    out.push_back(p);
+    if (out.size() == kMaxStands) break;
+  }
+  return out;
 }
 
 }  // namespace
@@ -69,29 +150,6 @@ ui::Button* firstButtonUnder(SceneObject* root) {
     for (const auto& child : o->children()) stack.push_back(child.get());
   }
   return found;
-}
-
-Bot::Bot(Config config) : mConfig(config) {}
-
-// What a player does, in order; targets are the level's object names (the
-// objective groups hold the items).
-const std::array<Bot::Road, game::kObjectiveCount>& Bot::roads() {
-  using K = Step::Kind;
-  static const auto table = std::to_array<Road>({
-      {{K::Pick, "crowbar"}, {K::Use, "lockedDoor"}, {K::Reach, "HallExit"}},
-      {{K::Pick, "rock"}, {K::Use, "glass"}, {K::Hide, "Cupboard_Window"}},
-      {{K::Pick, "key"}, {K::Use, "lockedDoor1"}, {K::Reach, "doorGlass"}},
-      {{K::Pick, "rock"}, {K::Use, "doorGlass"}, {K::Reach, "FireEscapeFoot"}},
-      {{K::Use, "Door_L1"}},
-      {{K::Pick, "fuelCan"}, {K::Use, "body_exterior7"}},
-      {{K::Pick, "water_bottle"}, {K::Use, "body_exterior7"}},
-      {{K::Pick, "Wheel_FR"}, {K::Use, "body_exterior7"}},
-      {{K::Use, "Door_L1"}, {K::Use, "MainGateLeft"}},
-      {{K::Pick, "pliers"}, {K::Use, "chainLock"}, {K::Use, "MainGateLeft"}},
-  });
-  static_assert(std::tuple_size_v<decltype(table)> == game::kObjectiveCount,
-                "one road per objective");
-  return table;
 }
 
 const char* Bot::name(Outcome o) {
@@ -115,7 +173,6 @@ int Bot::exitCode() const {
 
 void Bot::afterFrame(Runtime& rt) {
   mRt = &rt;
-  ++mFrame;
   if (finished()) return;
   auto* input = rt.services().get<ui::Input>();
   if (!input) return finish(Outcome::Blocked, "no input service");
@@ -135,7 +192,7 @@ void Bot::afterFrame(Runtime& rt) {
   } else {
     if (mPlaying) {
       // Left the level (a menu button, a reload): start over there.
-      releaseFingers();
+      mWalker.release(rt);
       mPlaying = false;
     }
     inMenu(*scene);
@@ -149,14 +206,6 @@ void Bot::tap(SceneObject* o) {
   mRt->services().get<ui::Input>()->post(ui::InputEvent::fingerDown(kTapFinger, mTapAt));
   mPendingUp = kTapFinger;
   mWaitFrames = 20;
-}
-
-void Bot::releaseFingers() {
-  auto* input = mRt ? mRt->services().get<ui::Input>() : nullptr;
-  if (!input) return;
-  if (mStickDown) input->post(ui::InputEvent::fingerUp(kStickFinger, mStickBase));
-  if (mLookDown) input->post(ui::InputEvent::fingerUp(kLookFinger, mLookAt));
-  mStickDown = mLookDown = false;
 }
 
 // As a player would: no to personalised ads, and a full-screen ad closed as
@@ -198,7 +247,7 @@ void Bot::inMenu(Scene& scene) {
 }
 
 void Bot::finish(Outcome o, const std::string& why) {
-  releaseFingers();
+  if (mRt) mWalker.release(*mRt);
   mOutcome = o;
   mReason = why;
   logf("Bot: objective {} {} after {:.1f} s, {:.1f} m walked{}{}", mObjective + 1, name(o),
@@ -206,12 +255,19 @@ void Bot::finish(Outcome o, const std::string& why) {
 }
 
 void Bot::block(const std::string& why) {
-  if (!mConfig.tourWhenBlocked || mTouring) return finish(Outcome::Blocked, why);
-  logf("Bot: the road stops here ({}); touring the building instead", why);
-  mTouring = true;
-  mTourIndex = 0;
-  mHaveGoal = false;
-  mBlockedWhy = why;
+  mRoad.failure = why;
+  finish(Outcome::Blocked, why);
+}
+
+void Bot::startLevel(Scene& scene) {
+  mPlaying = true;
+  mObjective = scene.find<game::gameplay>()->level;
+  mLevelTime = 0;
+  mSteps = &roadFor(mObjective);
+  mRoad = RoadProgress{};
+  logf("Bot: playing objective {} (number {}), {} steps", mObjective + 1, mObjective,
+       mSteps->size());
+  if (mSteps->empty()) block("no road for this objective");
 }
 
 void Bot::inLevel(Runtime& rt, Scene& scene) {
@@ -226,301 +282,170 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
       if (ui::Button* play = firstButtonUnder(level->objectivesPanel.get())) tap(&play->object());
       return;
     }
-    if (!shown(player->GameplayPanel.get())) return;
-    mPlaying = true;
-    mObjective = level->level;
-    mLevelTime = 0;
-    logf("Bot: playing objective {} (number {})", mObjective + 1, mObjective);
-    startRoad();
+    if (!shown(player->GameplayPanel.get()) && !player->hiding) return;
+    startLevel(scene);
+    if (finished()) return;
   }
   mLevelTime += dt;
 
   if (shown(level->ClearedScreen.get())) return finish(Outcome::Cleared, {});
   if (player->failed || shown(level->failedScreen.get())) return finish(Outcome::Caught, {});
   if (mLevelTime > mConfig.timeLimit)
-    return finish(Outcome::TimedOut, mTouring ? mBlockedWhy : "the road took too long");
+    return finish(Outcome::TimedOut, "the road took longer than the time limit");
   if (dt <= 0) return;  // paused
 
-  Vec3 at = player->object().transform().position();
+  const Vec3 at = player->object().transform().position();
   if (mWalked.empty() || glm::length(at - mWalked.back()) > 0.25f) {
     if (!mWalked.empty()) mDistance += glm::length(at - mWalked.back());
     mWalked.push_back(at);
   }
 
-  if (!mHaveGoal && !nextGoal(scene)) return;
-  if (finished()) return;
-  mGoalTime += dt;
-  if (mGoalTime > kGoalTimeLimit) {
-    const bool stuck = mGoalTime > kGoalTimeLimit + 0.5;
-    std::string why =
-        stuck ? fmt::format("could not get past ({:.1f}, {:.1f}, {:.1f}) on the way to {}",
-                            mStuckAt.x, mStuckAt.y, mStuckAt.z, mGoal.label)
-              : fmt::format("could not reach {} in {:.0f} s", mGoal.label, kGoalTimeLimit);
-    mHaveGoal = false;
-    if (mTouring) {
-      logf("Bot: {}; going on", why);
-      return;
-    }
-    return block(why);
-  }
-  if (!walk(scene, dt)) return;
-
-  // Standing there.
-  if (mTouring) {
-    ++mToured;
-    logf("Bot: reached {} after {:.1f} s", mGoal.label, mLevelTime);
-    mHaveGoal = false;
-    return;
-  }
-  const Step& step = (*mRoad)[mStep];
-  auto advance = [&] {
-    logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mStep + 1, mRoad->size(),
-         kStepVerb[static_cast<int>(step.kind)], step.target, mLevelTime);
-    ++mStep;
-    mHaveGoal = false;
-    mActTries = 0;
-    mActWait = 0;
-  };
-  switch (step.kind) {
-    case Step::Kind::Reach: return advance();
-    case Step::Kind::Hide:
-      if (player->hiding) return advance();
-      [[fallthrough]];
-    case Step::Kind::Pick:
-    case Step::Kind::Use: {
-      bool done = step.kind == Step::Kind::Pick ? player->carrying
-                  : step.kind == Step::Kind::Use
-                      ? (mCarryingBefore && !player->carrying) || !shown(mGoal.look)
-                      : player->hiding;
-      if (mActTries > 0 && done) return advance();
-      mActWait -= dt;
-      if (mActWait > 0) return;
-      SceneObject* button =
-          step.kind == Step::Kind::Hide ? player->hideButton.get() : player->interactButton.get();
-      const char* control = step.kind == Step::Kind::Hide ? "hide" : "interact";
-      if (mActTries >= 4 || (!usable(button) && mActWait < -2.5))
-        return block(usable(button)
-                         ? fmt::format("{} did not respond to the {} button", step.target, control)
-                         : fmt::format("the {} button never showed at {}", control, step.target));
-      if (!usable(button)) return;
-      mCarryingBefore = player->carrying;
-      tap(button);
-      ++mActTries;
-      mActWait = 1.0;
-      return;
-    }
-  }
-}
-
-void Bot::startRoad() {
-  mStep = 0;
-  const auto& table = roads();
-  if (mObjective < 0 || mObjective >= static_cast<int>(table.size()))
-    return block("no road for this objective");
-  mRoad = &table[static_cast<size_t>(mObjective)];
-}
-
-bool Bot::nextGoal(Scene& scene) {
-  auto* player = scene.find<game::c>();
-  const Vec3 at = player->object().transform().position();
-  auto* nav = scene.findSystem<nav::NavWorld>();
-  if (!nav || !nav->hasMesh()) {
-    finish(Outcome::Blocked, "the level has no navigation mesh");
-    return false;
-  }
-  mGoalTime = 0;
-  mReplans = 0;
-  mCorners.clear();
-  if (mTouring) {
-    auto* clown = scene.find<game::aiBehaviour>();
-    const size_t count = clown ? clown->wayp.size() : 0;
-    while (mTourIndex < count && !clown->wayp[mTourIndex]) ++mTourIndex;
-    if (mTourIndex >= count) {
-      finish(Outcome::Blocked, mBlockedWhy + "; toured " + std::to_string(mToured) + " of " +
-                                   std::to_string(count) + " waypoints");
-      return false;
-    }
-    SceneObject* w = clown->wayp[mTourIndex].get();
-    mGoal = {w->transform().position(), nullptr, "waypoint " + std::to_string(mTourIndex)};
-    ++mTourIndex;
-  } else {
-    if (mStep >= mRoad->size()) {
-      // The road is walked: the level's own end decides (a few seconds to show it).
-      mEndWait += mRt->clock().deltaTime();
-      if (mEndWait < 8) return false;
+  if (mRoad.step >= mSteps->size()) {
+    // The road is walked: the level's own end decides.
+    mRoad.phase = Phase::Ending;
+    mRoad.phaseTime += dt;
+    mWalker.update(rt, scene, dt);
+    if (mRoad.phaseTime > mConfig.endLimit)
       block("the road is walked but the objective did not clear");
-      return false;
-    }
-    const Step& step = (*mRoad)[mStep];
-    SceneObject* target = scene.findObject(step.target);
-    if (!target) {
-      block(fmt::format("no {} in the level", step.target));
-      return false;
-    }
-    // Stand on the walkable floor next to it, on the player's side.
-    Vec3 p = target->transform().position();
-    Vec3 toward = at - p;
-    toward.y = 0;
-    if (glm::length(toward) > 1e-3f) p += glm::normalize(toward) * 0.6f;
-    mGoal = {p, target, std::string(kStepVerb[static_cast<int>(step.kind)]) + " " + step.target};
-    if (step.kind == Step::Kind::Reach) mGoal.look = nullptr;
+    return;
   }
-  nav::NavPoint onMesh = nav->nearestPoint(mGoal.point, 3.0f);
-  if (!onMesh.found) {
-    std::string why = mGoal.label + " is not near the walkable floor";
-    if (mTouring) {
-      logf("Bot: {}; going on", why);
-      return false;
-    }
-    block(why);
-    return false;
-  }
-  mGoal.point = onMesh.position;
-  mHaveGoal = true;
-  mLastProgressPos = at;
-  mStuckFor = 0;
-  if (!planPath(scene)) {
-    mHaveGoal = false;
-    std::string why = "no way to " + mGoal.label;
-    if (mTouring) {
-      logf("Bot: {}; going on", why);
-      return false;
-    }
-    block(why);
-    return false;
-  }
-  logf("Bot: going to {} ({:.1f} m of path)", mGoal.label, mPathLength);
-  return true;
+  doStep(scene, (*mSteps)[mRoad.step], dt);
 }
 
-bool Bot::planPath(Scene& scene) {
-  auto* nav = scene.findSystem<nav::NavWorld>();
+void Bot::doStep(Scene& scene, const RoadStep& step, float dt) {
+  mRoad.phaseTime += dt;
+  mRoad.stepTime += dt;
+  if (mRoad.stepTime > mConfig.stepLimit)
+    return block(fmt::format("could not {} {} in {:.0f} s", step.verb(), step.target.label(),
+                             mConfig.stepLimit));
+  if (mRoad.phase == Phase::Choose) return choose(scene, step);
+  if (stepDone(scene, step)) return nextStep(step);
+  const Walker::State walking = mWalker.update(*mRt, scene, dt);
+  if (mRoad.phase == Phase::Going) {
+    if (walking == Walker::State::Stuck) {
+      const Vec3 s = mWalker.stuckAt();
+      return nextStand(fmt::format("stuck at ({:.1f}, {:.1f}, {:.1f})", s.x, s.y, s.z));
+    }
+    if (walking != Walker::State::Arrived) return;
+    if (step.kind == RoadStep::Kind::Reach) return;  // arrived: stepDone says so next frame
+    mRoad.phase = Phase::Acting;
+    mRoad.phaseTime = 0;
+    mRoad.taps = 0;
+  }
+  if (mRoad.phase == Phase::Acting) act(scene, step);
+}
+
+void Bot::choose(Scene& scene, const RoadStep& step) {
   auto* player = scene.find<game::c>();
   const Vec3 at = player->object().transform().position();
-  nav::NavPath path = nav->calculatePath(at, mGoal.point, Vec3(1.0f, 2.0f, 1.0f));
-  if (!path.found() || path.corners.empty()) return false;
-  if (path.status == nav::PathStatus::Partial &&
-      flatDistance(path.corners.back(), mGoal.point) > 1.0f)
-    return false;
-  mCorners = path.corners;
-  mPathLength = path.length;
-  mCorner = mCorners.size() > 1 ? 1 : 0;
-  mReplanIn = 2.0;
-  return true;
+  mRoad.taps = 0;
+  mRoad.phaseTime = 0;
+  if (step.kind == RoadStep::Kind::Leave) {
+    mRoad.phase = Phase::Acting;
+    return;
+  }
+  SceneObject* target = step.target.find(scene);
+  if (!target) return block("no " + step.target.label() + " in the level");
+  mRoad.target = Ref<SceneObject>(*target);
+  mRoad.targetTurn = target->transform().rotation();
+  if (step.kind == RoadStep::Kind::Reach) {
+    auto* nav = scene.findSystem<nav::NavWorld>();
+    const nav::NavPoint p =
+        nav ? nav->nearestPoint(target->transform().position(), 3.0f) : nav::NavPoint{};
+    if (!p.found) return block(step.target.label() + " is not near the walkable floor");
+    mRoad.stands = {p.position};
+  } else {
+    mRoad.stands = standPlaces(scene, *target, at);
+    if (mRoad.stands.empty())
+      return block("nowhere to stand within reach of " + step.target.label());
+  }
+  mRoad.stand = 0;
+  mWalker.lookAhead();
+  if (!mWalker.walkTo(scene, mRoad.stands[0])) return nextStand("no way there");
+  mRoad.phase = Phase::Going;
+  logf("Bot: going to {} {} ({:.1f} m of path)", step.verb(), step.target.label(),
+       mWalker.pathLength());
 }
 
-bool Bot::walk(Scene& scene, float dt) {
+void Bot::nextStand(const std::string& why) {
+  const RoadStep& step = (*mSteps)[mRoad.step];
+  Scene& scene = *mRt->world().activeScene();
+  while (++mRoad.stand < mRoad.stands.size()) {
+    logf("Bot: {} on the way to {} {}; trying another place", why, step.verb(),
+         step.target.label());
+    mWalker.lookAhead();
+    if (mWalker.walkTo(scene, mRoad.stands[mRoad.stand])) {
+      mRoad.phase = Phase::Going;
+      mRoad.phaseTime = 0;
+      mRoad.taps = 0;
+      return;
+    }
+  }
+  block(fmt::format("could not {} {}: {}", step.verb(), step.target.label(), why));
+}
+
+void Bot::act(Scene& scene, const RoadStep& step) {
   auto* player = scene.find<game::c>();
-  SceneObject& body = player->object();
-  const Vec3 at = body.transform().position();
-
-  // Progress: plan again when the body stops getting anywhere.
-  mStuckFor += dt;
-  if (mStuckFor > kStuckWindow) {
-    if (glm::length(at - mLastProgressPos) < 0.3f) {
-      if (++mReplans > kMaxReplans) {
-        mStuckAt = at;
-        mGoalTime = kGoalTimeLimit + 1;  // gives up on this goal next frame
-        return false;
-      }
-      planPath(scene);
-    }
-    mLastProgressPos = at;
-    mStuckFor = 0;
+  const bool leaving = step.kind == RoadStep::Kind::Leave;
+  SceneObject* target = mRoad.target.get();
+  if (!leaving) {
+    if (!target) return;  // gone: stepDone decides
+    mWalker.lookAt(boxOf(*target).center);
   }
-  mReplanIn -= dt;
-  if (mReplanIn <= 0) planPath(scene);
-
-  while (mCorner + 1 < mCorners.size() && flatDistance(at, mCorners[mCorner]) < kCornerDistance)
-    ++mCorner;
-  const Vec3 aim = mCorners.empty() ? mGoal.point : mCorners[mCorner];
-  const float left = flatDistance(at, mGoal.point);
-  const bool arrived = left < kArriveDistance && std::abs(at.y - mGoal.point.y) < 1.2f;
-
-  const float bodyYaw = headingOf(body.transform().forward());
-  float yawError = 0, pitchError = 0;
-  Vec2 move{0};
-  if (!arrived) {
-    Vec3 d = aim - at;
-    const float err = wrap180(headingOf(d) - bodyYaw);
-    // Full throw toward the corner, gentler on the last metre.
-    const float throw_ = std::clamp(left / 1.0f, 0.45f, 1.0f);
-    move = Vec2(std::sin(glm::radians(err)), std::cos(glm::radians(err))) * throw_;
-    yawError = err;
-  } else if (mGoal.look) {
-    const Vec3 target = mGoal.look->transform().position();
-    yawError = wrap180(headingOf(target - at) - bodyYaw);
+  if (mRoad.phaseTime > kActLimit + kAfterTapWait * mRoad.taps) {
+    SceneObject* seen = player->otherObject.get();
+    std::string ahead = "nothing";
+    if (SceneObject* cam = player->cameraT.get())
+      if (auto hit =
+              physics::raycast(scene, {cam->transform().position(), cam->transform().forward()},
+                               4.0f, player->playerLayer))
+        ahead = fmt::format("{} {:.2f} m ahead", hit->object().path(), hit->distance);
+    return nextStand(fmt::format("{} ({}aimed, {} in view, {})",
+                                 mRoad.taps > 0 ? "it did not respond" : "the button never showed",
+                                 mWalker.aimed() ? "" : "not ", seen ? seen->name() : "nothing",
+                                 ahead));
   }
-  // Pitch: level while walking; at a target, down (or up) at it.
-  float wantPitch = 0;
-  if (arrived && mGoal.look) {
-    const Vec3 target = mGoal.look->transform().position();
-    wantPitch = glm::degrees(
-        std::atan2(at.y + kEyeHeight - target.y, std::max(0.3f, flatDistance(at, target))));
-    wantPitch = std::clamp(wantPitch, -30.0f, 70.0f);
-  }
-  if (SceneObject* cam = player->cameraT.get()) {
-    const Vec3 f = cam->transform().forward();
-    pitchError = wantPitch - glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));
-  }
-  steer(yawError, pitchError, dt, !arrived, move);
-  if (!arrived) return false;
-  // Facing it well enough to use it.
-  return !mGoal.look || (std::abs(yawError) < 6 && std::abs(pitchError) < 8);
+  if (mRoad.taps >= kMaxTaps) return;
+  SceneObject* button = leaving                             ? player->unHideButton.get()
+                        : step.kind == RoadStep::Kind::Hide ? player->hideButton.get()
+                                                            : player->interactButton.get();
+  // The offer must be for the target, and the hands free for it.
+  if (!usable(button) || player->interacting) return;
+  if (!leaving && (!mWalker.aimed() || player->otherObject.get() != target)) return;
+  if (mRoad.taps > 0 && mRoad.phaseTime < kAfterTapWait * mRoad.taps) return;
+  tap(button);
+  ++mRoad.taps;
 }
 
-void Bot::steer(float yawError, float pitchError, float dt, bool moving, Vec2 moveLocal) {
-  Scene* scene = mRt->world().activeScene();
-  auto* input = mRt->services().get<ui::Input>();
-  auto* player = scene->find<game::c>();
-  auto* looker = scene->find<game::look>();
-
-  // The joystick: a finger resting on its base, pushed toward the way to go.
-  if (ui::Joystick* stick = player->Joystick.get(); stick && stick->object().activeInHierarchy()) {
-    if (auto* r = stick->object().getComponent<ui::RectTransform>()) {
-      mStickRadius = std::max(20.0f, r->screenRect().width() / 2);
-      if (!mStickDown) {
-        mStickBase = stick->baseCenter();
-        input->post(ui::InputEvent::fingerDown(kStickFinger, mStickBase));
-        mStickDown = true;
-      } else {
-        const Vec2 knob = mStickBase + (moving ? moveLocal * mStickRadius : Vec2(0));
-        input->post(ui::InputEvent::fingerMove(kStickFinger, knob));
-      }
+bool Bot::stepDone(Scene& scene, const RoadStep& step) const {
+  auto* player = scene.find<game::c>();
+  SceneObject* target = mRoad.target.get();
+  switch (step.kind) {
+    case RoadStep::Kind::Pick: return target && player->objectCarrying.get() == target;
+    case RoadStep::Kind::Use: {
+      // Broken, spent, swung open, or the level's end has begun.
+      if (!target || !target->getComponent<game::Interactable>() || !player->enabled()) return true;
+      const float turned =
+          glm::degrees(2 * std::acos(std::clamp(
+                               std::abs(glm::dot(target->transform().rotation(), mRoad.targetTurn)),
+                               0.0f, 1.0f)));
+      return turned > 5;
     }
+    case RoadStep::Kind::Hide: return player->hiding && player->started;
+    case RoadStep::Kind::Leave: return !player->hiding;
+    case RoadStep::Kind::Reach: return mWalker.state() == Walker::State::Arrived;
   }
+  return false;
+}
 
-  // The look field: a second finger dragged sideways to turn, up and down to pitch.
-  if (!looker || !looker->fixedTouch || dt <= 0) return;
-  SceneObject& field = looker->fixedTouch->object();
-  auto* fr = field.getComponent<ui::RectTransform>();
-  if (!fr || !field.activeInHierarchy()) return;
-  if (!mLookDown) {
-    mLookHome = fr->screenRect().center();
-    mLookAt = mLookHome;
-    input->post(ui::InputEvent::fingerDown(kLookFinger, mLookAt));
-    mLookDown = true;
-    return;
-  }
-  const float speed = std::max(0.1f, looker->speed);
-  const float yawStep = std::clamp(yawError * 0.25f, -4.0f, 4.0f);
-  const float pitchStep = std::clamp(pitchError * 0.2f, -3.0f, 3.0f);
-  Vec2 drag{yawStep / (speed * dt), -pitchStep / (speed * dt * 0.5f)};
-  // Right turns under the field's threshold do not register; do not bother.
-  if (std::abs(drag.x) < 3.5f) drag.x = 0;
-  if (std::abs(drag.y) < 1.0f) drag.y = 0;
-  const Vec2 next = mLookAt + drag;
-  const float reach = std::min(fr->screenRect().width(), fr->screenRect().height()) * 0.4f;
-  if (glm::length(next - mLookHome) > reach) {
-    // At the field's edge: lift and land again at its middle.
-    input->post(ui::InputEvent::fingerUp(kLookFinger, mLookAt));
-    mLookDown = false;
-    return;
-  }
-  if (drag != Vec2(0)) {
-    mLookAt = next;
-    input->post(ui::InputEvent::fingerMove(kLookFinger, mLookAt));
-  }
+void Bot::nextStep(const RoadStep& step) {
+  logf("Bot: step {}/{} done: {} {} ({:.1f} s)", mRoad.step + 1, mSteps->size(), step.verb(),
+       step.target.label(), mLevelTime);
+  const size_t next = mRoad.step + 1;
+  mRoad = RoadProgress{};
+  mRoad.step = next;
+  mWalker.halt();
+  mWalker.lookAhead();
 }
 
 }  // namespace tools

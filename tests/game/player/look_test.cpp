@@ -66,10 +66,10 @@ TEST(Look, TheDeadZoneIsAlikeBothWaysAndAtAnyFrameRateAndTurnsAreCapped) {
     float maxDegrees;
   };
   // At 1/60 s the zone is 1.5 px, at 1/30 s 3 px.
-  for (Case k : {Case{1, 1.0 / 60, false, 0}, Case{-1, 1.0 / 60, false, 0},
-                 Case{2, 1.0 / 60, true, 1}, Case{-2, 1.0 / 60, true, 1},
-                 Case{2, 1.0 / 30, false, 0}, Case{-2, 1.0 / 30, false, 0},
-                 Case{4, 1.0 / 30, true, 1}, Case{4000, 1.0 / 60, true, 12}}) {
+  for (Case k :
+       {Case{1, 1.0 / 60, false, 0}, Case{-1, 1.0 / 60, false, 0}, Case{2, 1.0 / 60, true, 1},
+        Case{-2, 1.0 / 60, true, 1}, Case{2, 1.0 / 30, false, 0}, Case{-2, 1.0 / 30, false, 0},
+        Case{4, 1.0 / 30, true, 1}, Case{4000, 1.0 / 60, true, 12}}) {
     Looker l;
     Vec2 at = l.lookSpot();
     l.fingerDown(1, at);

@@ -19,6 +19,7 @@
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
+#include "game/level/gameplay.hpp"
 #include "game/menu/scene_loadewr.hpp"
 
 namespace gametest {
@@ -31,6 +32,7 @@ void resetGameStatics() {
   game::GoogleAdMobControllerM::Instance.reset();
   game::SceneLoadewr::Instance.reset();
   game::SceneLoadewr::lightEquipped = 0;
+  game::gameplay::withoutClown = false;
 }
 }  // namespace
 
