@@ -43,7 +43,7 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
     uiSettings.touchControls = ui::touchControlsFromConfig(*config);
   }
   ui::UiModule& uiModule = ui::installUi(rt, uiSettings);
-  if (platform) rt.addModule(SdlInput::attach(*platform, uiModule.inputState()));
+  if (platform) rt.addModule(SdlInput::attach(platform, uiModule.inputState()));
 
   // Sound: OpenAL Soft's default device, else (--headless, --mute, no device)
   // the silent backend with the same timing.

@@ -82,6 +82,9 @@ std::optional<GamepadAxis> padAxisOf(Uint8 a) {
 }  // namespace
 
 struct SdlInput::State {
+  // Shared: the sink is removed from, and SDL's subsystems closed on, a
+  // platform that is still there however the owners are torn down.
+  std::shared_ptr<Platform> owner;
   Platform& platform;
   ui::Input& input;
   int sink = 0;
@@ -89,7 +92,8 @@ struct SdlInput::State {
   bool relative = false;
   std::unordered_map<SDL_JoystickID, SDL_GameController*> pads;
 
-  State(Platform& p, ui::Input& in) : platform(p), input(in) {}
+  State(std::shared_ptr<Platform> p, ui::Input& in)
+      : owner(std::move(p)), platform(*owner), input(in) {}
 
   Vec2 drawable() const {
     glm::ivec2 d = platform.drawableSize();
@@ -222,11 +226,12 @@ struct SdlInput::State {
   }
 };
 
-std::shared_ptr<SdlInput> SdlInput::attach(Platform& platform, ui::Input& input) {
+std::shared_ptr<SdlInput> SdlInput::attach(std::shared_ptr<Platform> owner, ui::Input& input) {
+  Platform& platform = *owner;
   // A finger is a finger: no mouse events made from touches, nor the reverse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  auto state = std::make_unique<State>(platform, input);
+  auto state = std::make_unique<State>(std::move(owner), input);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     state->padSystem = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) state->openPad(i);

@@ -28,7 +28,8 @@ class Input;
 class SdlInput final : public RuntimeModule {
  public:
   // Registers the sink on `platform` and opens the controllers plugged in.
-  static std::shared_ptr<SdlInput> attach(Platform& platform, ui::Input& input);
+  // Keeps the platform alive until the sink is gone.
+  static std::shared_ptr<SdlInput> attach(std::shared_ptr<Platform> platform, ui::Input& input);
   ~SdlInput() override;
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;

@@ -10,12 +10,14 @@ Runtime::~Runtime() {
   // Scenes end while the modules they may talk to (audio, renderer) still exist.
   mCtx.reset();
   mModules.clear();
+  while (!mOwned.empty()) mOwned.pop_back();
 }
 
 void Runtime::addModule(std::shared_ptr<RuntimeModule> module) {
-  mModules.push_back(std::move(module));
+  mModules.push_back(module.get());
+  mOwned.push_back(std::move(module));
   std::stable_sort(mModules.begin(), mModules.end(),
-                   [](auto& a, auto& b) { return a->order() < b->order(); });
+                   [](RuntimeModule* a, RuntimeModule* b) { return a->order() < b->order(); });
 }
 
 void Runtime::frame(double realDelta) {
@@ -26,7 +28,7 @@ void Runtime::frame(double realDelta) {
 
   // 1. Input: platform events become pointer, touch, key and focus events;
   //    the UI routes pointers to widgets (buttons fire their bound methods).
-  for (auto& m : mModules) m->input(*this);
+  for (RuntimeModule* m : mModules) m->input(*this);
 
   // 2. Physics: per 0.02 s of scaled time, fixedUpdate() of every behaviour,
   //    one physics step, then trigger and contact callbacks.
@@ -51,11 +53,11 @@ void Runtime::frame(double realDelta) {
 
   // 6. Audio listener and sources update; the renderer draws the frame.
   world.forEachScene([](Scene& s) { s.runSystemsPreRender(); });
-  for (auto& m : mModules) m->render(*this);
+  for (RuntimeModule* m : mModules) m->render(*this);
 
   // 7. End of frame: a finished scene load is queued, destroys happen, the
   //    scene swap follows.
-  for (auto& m : mModules) m->endFrame(*this);
+  for (RuntimeModule* m : mModules) m->endFrame(*this);
   world.endFrame();
   mInFrame = false;
 }

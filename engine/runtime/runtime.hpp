@@ -39,11 +39,13 @@ class Runtime {
   Clock& clock() { return mCtx->clock; }
   Services& services() { return mCtx->services; }
 
+  // Modules run by order() and are torn down in reverse order of adding, so a
+  // module may rely on every module added before it for its whole life.
   void addModule(std::shared_ptr<RuntimeModule> module);
   template <class T>
   T* findModule() const {
-    for (auto& m : mModules)
-      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    for (RuntimeModule* m : mModules)
+      if (auto* t = dynamic_cast<T*>(m)) return t;
     return nullptr;
   }
 
@@ -62,7 +64,8 @@ class Runtime {
 
  private:
   std::unique_ptr<Context> mCtx;
-  std::vector<std::shared_ptr<RuntimeModule>> mModules;
+  std::vector<std::shared_ptr<RuntimeModule>> mOwned;  // in order of adding
+  std::vector<RuntimeModule*> mModules;                // in frame order
   bool mFocused = true;
   bool mInFrame = false;
   bool mQuit = false;
