@@ -189,15 +189,15 @@ int runKillTrials(int trials) {
         if (!r.ok())
           std::printf(
               "trial %d FAILED: acked %lld stored %lld "
-              "integrity %s\n",
+              "integrity %s log %lld bytes\n",
               i, static_cast<long long>(r.lastAcked), static_cast<long long>(r.stored),
-              r.integrity.c_str());
+              r.integrity.c_str(), static_cast<long long>(r.walBytes));
       });
   std::printf(
       "kill trials: %d, failures: %d, acknowledged writes: %lld, trials where the store held one "
-      "unacknowledged write more: %lld, %.1f s\n",
+      "unacknowledged write more: %lld, largest log left by a kill: %lld bytes, %.1f s\n",
       s.trials, s.failures, static_cast<long long>(s.totalAcked),
-      static_cast<long long>(s.aheadOfAck),
+      static_cast<long long>(s.aheadOfAck), static_cast<long long>(s.maxWalBytes),
       std::chrono::duration<double>(WallClock::now() - t0).count());
   return s.failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/store/internal/sqlite_db.hpp"
+#include "engine/store/internal/store_files.hpp"
 
 namespace engine::store {
 

@@ -50,6 +50,9 @@ struct StoreStatus {
   std::string path;      // the database file (empty when there never was one)
   std::string reason;    // InMemory: why nothing is saved ("the data folder ... is read-only")
   std::string recovery;  // the file was damaged at open: what was done about it
+  // Neither the file nor its last good copy could be read: the progress
+  // started over (the game tells the player once).
+  bool progressReset = false;
   bool persistent() const { return mode == StoreMode::Persistent; }
 };
 

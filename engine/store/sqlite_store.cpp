@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/store/internal/checkpointer.hpp"
 #include "engine/store/internal/sqlite_db.hpp"
+#include "engine/store/internal/store_files.hpp"
 #include "engine/store/memory_store.hpp"
 
 namespace engine::store {
@@ -135,17 +136,53 @@ std::string resolveDataDir(std::string_view override) {
   return {};
 }
 
-std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
-  auto inMemory = [](std::vector<StoreEntry> values, std::string path, std::string reason) {
-    StoreStatus s;
-    s.mode = StoreMode::InMemory;
-    s.path = std::move(path);
-    s.reason = std::move(reason);
-    warnf("Settings store: {}; settings are kept in memory for this session and will not be saved",
-          s.reason);
-    return std::make_unique<MemorySettingsStore>(std::move(values), std::move(s));
-  };
+namespace {
 
+// What putting the last good copy back in place of the live file came to.
+struct Restore {
+  enum class Outcome { Restored, NoCopy, CopyDamaged, CopyFailed } outcome;
+  std::string text;
+};
+
+Restore restoreLastGoodCopy(const std::string& path, const std::string& bak) {
+  std::error_code ec;
+  if (!fs::exists(bak, ec))
+    return {Restore::Outcome::NoCopy, "there is no earlier good copy, so the store starts empty"};
+  if (std::string why = internal::checkCopy(bak, kSettingsKind); !why.empty()) {
+    std::string error;
+    std::string aside = internal::moveAside(bak, error);
+    return {
+        Restore::Outcome::CopyDamaged,
+        fmt::format("the copy {} is damaged too ({}; {}), so the store starts empty", bak, why,
+                    aside.empty() ? "it cannot be moved aside: " + error : "moved to " + aside)};
+  }
+  std::string saved = fileTimeUtc(bak), error;
+  if (!internal::copyFile(bak, path, kSettingsKind, error))
+    return {Restore::Outcome::CopyFailed,
+            fmt::format("the last good copy {} (saved {}) cannot be put back ({}); it is kept, "
+                        "and this session runs in memory with its values",
+                        bak, saved, error)};
+  return {Restore::Outcome::Restored,
+          fmt::format("restored the last good copy {} (saved {})", bak, saved)};
+}
+
+std::unique_ptr<SettingsStore> inMemory(std::vector<StoreEntry> values, std::string path,
+                                        std::string reason, std::string recovery = {},
+                                        bool progressReset = false) {
+  StoreStatus s;
+  s.mode = StoreMode::InMemory;
+  s.path = std::move(path);
+  s.reason = std::move(reason);
+  s.recovery = std::move(recovery);
+  s.progressReset = progressReset;
+  warnf("Settings store: {}; settings are kept in memory for this session and will not be saved",
+        s.reason);
+  return std::make_unique<MemorySettingsStore>(std::move(values), std::move(s));
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
   if (dataDir.empty())
     return inMemory({}, {},
                     "there is no data folder (none of --data-dir, GRINHOUSE_DATA_DIR, "
@@ -161,58 +198,55 @@ std::unique_ptr<SettingsStore> openSettingsStore(const std::string& dataDir) {
   if (::access(dataDir.c_str(), W_OK) != 0)
     return inMemory(readWhatWeCan(path), path,
                     fmt::format("the data folder {} is read-only", dataDir));
+  internal::removeStaleTemporaries(path);
+  internal::removeStaleTemporaries(bak);
 
   auto impl = std::make_unique<SqliteSettingsStore::Impl>();
-  OpenResult r = impl->open(path);
-  std::string recovery;
+  std::string recovery, damage;
+  bool progressReset = false;
+  // No file but its last good copy: an earlier start could not put the copy back.
+  const bool missing = !fs::exists(path, ec) && fs::exists(bak, ec);
+  OpenResult r = missing ? OpenResult{FileState::Damaged, {}} : impl->open(path);
   if (r.outcome == FileState::Damaged) {
     impl->closeAll();
-    std::string error;
-    std::string aside = internal::moveAside(path, error);
-    if (aside.empty())
-      return inMemory(
-          {}, path,
-          fmt::format("{} is damaged ({}) and cannot be moved aside ({})", path, r.reason, error));
-    std::string restored;
-    if (fs::exists(bak, ec)) {
-      fs::copy_file(bak, path, fs::copy_options::overwrite_existing, ec);
-      if (!ec)
-        restored = fmt::format("restored the last good copy {} (saved {})", bak, fileTimeUtc(bak));
+    if (missing) {
+      damage = fmt::format("{} was missing", path);
+    } else {
+      std::string error;
+      std::string aside = internal::moveAside(path, error);
+      if (aside.empty())
+        return inMemory({}, path,
+                        fmt::format("{} is damaged ({}) and cannot be moved aside ({})", path,
+                                    r.reason, error));
+      damage = fmt::format("{} was damaged ({}): moved it to {}", path, r.reason, aside);
     }
-    OpenResult again = impl->open(path);
-    if (again.outcome == FileState::Damaged && !restored.empty()) {
-      // The copy is damaged too: keep it aside as well and start empty.
-      impl->closeAll();
-      std::string bakAside = internal::moveAside(bak, error);
-      fs::remove(path, ec);
-      restored =
-          fmt::format("the copy {} is damaged too ({}; moved to {}), so the store starts empty",
-                      bak, again.reason, bakAside.empty() ? "not moved" : bakAside);
-      again = impl->open(path);
-    } else if (restored.empty()) {
-      restored = "there is no earlier good copy, so the store starts empty";
-    }
-    recovery =
-        fmt::format("{} was damaged ({}): moved it to {}; {}", path, r.reason, aside, restored);
+    Restore restore = restoreLastGoodCopy(path, bak);
+    recovery = damage + "; " + restore.text;
     errorf("Settings store: {}", recovery);
-    r = again;
+    progressReset = restore.outcome == Restore::Outcome::NoCopy ||
+                    restore.outcome == Restore::Outcome::CopyDamaged;
+    if (restore.outcome == Restore::Outcome::CopyFailed)
+      return inMemory(readWhatWeCan(bak), path, "the last good copy cannot be put back", recovery);
+    r = impl->open(path);
   }
   if (r.outcome != FileState::Ok) {
     impl->closeAll();
     return inMemory(readWhatWeCan(path), path,
                     r.outcome == FileState::Newer
                         ? fmt::format("{} {}; it is left untouched", path, r.reason)
-                        : fmt::format("{} cannot be written ({})", path, r.reason));
+                        : fmt::format("{} cannot be written ({})", path, r.reason),
+                    recovery, progressReset);
   }
 
   // Checkpoints (the only writes that wait for the disk) leave the main thread.
-  if (impl->checkpointer.start(path)) impl->db.exec("PRAGMA wal_autocheckpoint=0");
+  impl->checkpointer.start(path, impl->db);
   impl->status.mode = StoreMode::Persistent;
   impl->status.path = path;
   impl->status.recovery = recovery;
+  impl->status.progressReset = progressReset;
   if (recovery.empty()) {
     std::string error;
-    if (!internal::copyDatabase(impl->db, bak, error))
+    if (!internal::copyDatabase(impl->db, bak, kSettingsKind, error))
       warnf("Settings store: cannot refresh the backup copy {} ({})", bak, error);
   }
   return std::unique_ptr<SettingsStore>(new SqliteSettingsStore(std::move(impl)));
@@ -261,9 +295,7 @@ void SqliteSettingsStore::writeInt(std::string_view key, int32_t value) {
   sqlite3_bind_int64(st.get(), 2, value);
   int rc = sqlite3_step(st.get());
   st.reset();
-  if (rc == SQLITE_DONE) {
-    mImpl->checkpointer.noteWrite();
-  } else {
+  if (rc != SQLITE_DONE) {
     fail("write");
     mImpl->fallback->setInt(key, value);
   }

@@ -7,12 +7,18 @@
 //
 // Opening checks the file (PRAGMA quick_check). A file that is not a
 // database, fails the check, or belongs to another program is moved aside
-// as settings.db.corrupt-<UTC time> (nothing is deleted), the last good copy
-// settings.db.bak is restored, and one log line says what happened
-// (status().recovery says it too). After a clean open the .bak copy is
-// refreshed. A folder that cannot be written gives an in-memory store for the
-// session, with the values that could still be read, one log line, and a
-// status that says so. A write that fails later does the same from then on.
+// as settings.db.corrupt-<UTC time> (the newest 3 such files are kept), the
+// last good copy settings.db.bak is checked and restored, and one log line
+// says what happened (status().recovery says it too). A missing file with a
+// copy beside it is restored the same way. When the copy cannot be put back
+// (a full disk), the session runs in memory with the copy's values and the
+// copy stays. When neither can be read, the store starts empty and
+// status().progressReset says so. After a clean open the .bak copy is
+// refreshed: written under a name of this process's own, checked, synced
+// and renamed, so concurrent opens never leave it empty or half written. A
+// folder that cannot be written gives an in-memory store for the session,
+// with the values that could still be read, one log line, and a status that
+// says so. A write that fails later does the same from then on.
 //
 // Threading: main thread only.
 #pragma once

@@ -89,15 +89,4 @@ struct FileKind {
 // to bring back) rather than as a first run.
 FileOpen openChecked(Db& db, const std::string& path, const FileKind& kind, bool emptyIsDamage);
 
-// "20250607T101530Z", for the names of files moved aside.
-std::string utcStamp();
-
-// Renames `path` (and its -wal and -shm files) to `path.corrupt-<UTC time>`;
-// returns the new name, or empty (and `error`) when the rename failed.
-std::string moveAside(const std::string& path, std::string& error);
-
-// A consistent copy of the open database `db` at `target` (written beside it,
-// then renamed over it), in rollback-journal mode so the copy is one file.
-bool copyDatabase(Db& db, const std::string& target, std::string& error);
-
 }  // namespace engine::store::internal

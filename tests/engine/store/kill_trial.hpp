@@ -8,9 +8,11 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -28,9 +30,13 @@ struct TrialResult {
   std::string integrity;   // PRAGMA integrity_check of the file after the kill
   bool reopenedPersistent = false;
   bool recovered = false;  // the reopen had to repair the file (must never happen)
+  int64_t walBytes = 0;    // the log the killed child left
   bool ok() const {
-    return stored >= lastAcked && integrity == "ok" && reopenedPersistent && !recovered;
+    return stored >= lastAcked && integrity == "ok" && reopenedPersistent && !recovered &&
+           walBytes <= kWalBoundBytes;
   }
+  // The checkpointer keeps the log under this whatever the write pattern.
+  static constexpr int64_t kWalBoundBytes = 5 << 20;
 };
 
 inline std::string integrityOf(const std::string& file) {
@@ -84,6 +90,9 @@ inline TrialResult runTrial(const std::string& dataDir, int acksBeforeKill, int 
   while (readAck()) {
   }
   close(fds[0]);
+  struct stat wal {};
+  const std::string walPath = dataDir + "/" + engine::store::kSettingsFileName + "-wal";
+  r.walBytes = ::stat(walPath.c_str(), &wal) == 0 ? wal.st_size : 0;
 
   auto store = engine::store::openSettingsStore(dataDir);
   r.stored = store->getInt("counter");
@@ -98,6 +107,7 @@ struct Summary {
   int trials = 0, failures = 0;
   int64_t totalAcked = 0;
   int64_t aheadOfAck = 0;  // trials where the store held one write more than acknowledged
+  int64_t maxWalBytes = 0;
 };
 
 // `trials` kills in one folder, each at a random point (seeded, so a failure
@@ -115,6 +125,7 @@ Summary runTrials(const std::string& dataDir, int trials, uint32_t seed, OnTrial
     if (r.lastAcked >= 0) s.totalAcked += r.lastAcked - before;
     if (r.stored > r.lastAcked && r.lastAcked >= 0) ++s.aheadOfAck;
     before = r.stored;
+    s.maxWalBytes = std::max(s.maxWalBytes, r.walBytes);
     onTrial(i, r);
   }
   return s;

@@ -350,6 +350,8 @@ TEST_F(SqliteStore, KilledWritersLoseNothingAcknowledged) {
         EXPECT_EQ(r.integrity, "ok") << "trial " << i;
         EXPECT_TRUE(r.reopenedPersistent) << "trial " << i;
         EXPECT_FALSE(r.recovered) << "trial " << i << ": a kill must never damage the file";
+        EXPECT_LE(r.walBytes, killtrial::TrialResult::kWalBoundBytes)
+            << "trial " << i << ": the log must not grow across killed runs";
       });
   EXPECT_EQ(s.failures, 0);
   EXPECT_GT(s.totalAcked, 0) << "the children did write";
