@@ -89,6 +89,10 @@ void gameplay::start() {
     if (auto* source = p->getComponent<audio::AudioSource>()) source->setEnabled(true);
   if (footStepBtn) footStepBtn->interactable = true;
   beginOutcomeTracking();
+  if (progress::takeResetNotice(c)) {  // a run that starts in the level
+    setActive(errorPanel, true);
+    setText(errorText, std::string(progress::kResetNotice));
+  }
   if (GoogleAdMobControllerM::Instance) {
     GoogleAdMobControllerM::Instance->HideRectBanner();
     GoogleAdMobControllerM::Instance->ShowBanner();

@@ -1,6 +1,7 @@
 #include "game/level/progress.hpp"
 
 #include <limits>
+#include <memory>
 
 #include "engine/store/settings_store.hpp"
 #include "engine/ui/text.hpp"
@@ -20,6 +21,17 @@ void initialise(engine::Context& ctx) {
        {kLevelNo, kNewLighterBtn, kNewCandleBtn, kNewTorchBtn, kNewLatrenBtn, kDiamonds, kGems})
     write(ctx, k, 0);
   write(ctx, kInit, 1);
+}
+
+namespace {
+// Provided once the player has been told (the session's mark; nothing is stored).
+struct ResetNoticeGiven {};
+}  // namespace
+
+bool takeResetNotice(engine::Context& ctx) {
+  if (!settings(ctx).status().progressReset || ctx.services.get<ResetNoticeGiven>()) return false;
+  ctx.services.provide(std::make_shared<ResetNoticeGiven>());
+  return true;
 }
 
 int32_t saturatingAdd(int32_t a, int64_t b) {

@@ -47,6 +47,12 @@ void write(engine::Context& ctx, std::string_view key, int32_t value);
 // owned, balances at 0) and the "init" mark; a started one is left alone.
 void initialise(engine::Context& ctx);
 
+// What the player is told when neither the save nor its copy could be read.
+inline constexpr std::string_view kResetNotice = "Saved progress could not be read and was reset";
+// True the first time it is asked in a session whose store started over that
+// way (the first screen shows kResetNotice), false ever after.
+bool takeResetNotice(engine::Context& ctx);
+
 // a + b, held at the 32-bit limits instead of wrapping round.
 int32_t saturatingAdd(int32_t a, int64_t b);
 // Reads the balance under `key`, adds `amount` (saturating) and writes it back.

@@ -63,6 +63,10 @@ void SceneLoadewr::start() {
     setText(levelsCompleted, "Objective # " + std::to_string(mLevel1));
   }
   Firstime();
+  if (progress::takeResetNotice(c)) {
+    setActive(errorPanel, true);
+    setText(errorText, std::string(progress::kResetNotice));
+  }
   initializeAnalytics(c);
   if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowBanner();
 }
