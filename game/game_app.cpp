@@ -25,6 +25,8 @@ engine::GameHooks gameHooks() {
     if (opts.noClown) engine::log("Developer switch --no-clown: the clown stays out of the play");
     return 0;
   };
+  for (const progress::KeyRange& k : progress::keyRanges())
+    hooks.storeKeys.push_back({k.key, k.min, k.max});
   return hooks;
 }
 

@@ -74,7 +74,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   Options opts;
   if (auto code = parseCommandLine(argc, argv, opts)) return *code;
   configureLog(opts.verbose, opts.quiet, opts.logFile);
-  if (opts.command != Options::Command::Play) return runToolCommand(opts);
+  if (opts.command != Options::Command::Play) return runToolCommand(opts, hooks.storeKeys);
 
   AssetLibrary::instance().setRoot(findAssetRoot(argc > 0 ? argv[0] : "grinhouse"));
 

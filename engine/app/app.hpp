@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/app/options.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -18,6 +19,9 @@ struct GameHooks {
   std::function<void(Runtime&, const Options&)> afterFrame;
   // At the end of the run, before the runtime goes: the exit code to use.
   std::function<int(Runtime&, const Options&, int exitCode)> finish;
+  // The keys of the game's record and their ranges: `store set` refuses a
+  // key or value outside them unless --force.
+  std::vector<StoreKeyRule> storeKeys;
 };
 
 int runApp(int argc, char** argv, const GameHooks& hooks);

@@ -1,10 +1,41 @@
 // The only file that includes CLI11 (it costs seconds per including file).
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
+#include "engine/app/numbers.hpp"
 #include "engine/app/options.hpp"
 #include "engine/app/version.hpp"
 
 namespace engine {
+
+namespace {
+
+// A number option (or positional) held to numbers.hpp's rules; CLI11's own
+// conversion would take "010" as octal, "0x10" as hex and "nan" as a number.
+template <class T>
+CLI::Option* addNumber(CLI::App& app, const std::string& name, T& out, T min, T max,
+                       const std::string& help) {
+  auto parse = [&out, name, min, max](const std::string& text) {
+    std::optional<T> v;
+    if constexpr (std::is_integral_v<T>) {
+      v = parseInteger<T>(text, min, max);
+    } else if (auto r = parseReal(text, min, max)) {
+      v = static_cast<T>(*r);
+    }
+    if (!v)
+      throw CLI::ValidationError(
+          name, describeBadNumber(text, std::is_integral_v<T>, fmt::format("{}", min),
+                                  fmt::format("{}", max)));
+    out = *v;
+  };
+  return app.add_option_function<std::string>(name, parse, help)
+      ->type_name(std::is_integral_v<T> ? "INT" : "NUMBER");
+}
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+}  // namespace
 
 std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   CLI::App app{"Grinhouse: escape the Ward without being caught by the clown.", "grinhouse"};
@@ -14,22 +45,24 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   app.fallthrough();
 
   app.add_flag("--headless", o.headless, "Run without a window or sound device at a fixed delta");
-  app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--fixed-delta", o.fixedDelta, "Frame delta of headless runs in seconds")
-      ->check(CLI::Range(1e-4, 0.25));
-  app.add_option("--time-scale", o.timeScale, "Initial time scale")->check(CLI::Range(0.0, 100.0));
-  app.add_option("--seed", o.seed, "Random seed of the run");
-  app.add_option("--scene", o.scene, "Start at this build index (0 menu, 1 game)")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--objective", o.objective, "Play this objective number (0-9)")
-      ->check(CLI::Range(0, 9));
+  addNumber(app, "--frames", o.frames, 0, kIntMax, "Stop after N frames");
+  addNumber(app, "--fixed-delta", o.fixedDelta, 1e-4, 0.25,
+            "Frame delta of headless runs in seconds");
+  addNumber(app, "--time-scale", o.timeScale, 0.0f, 100.0f, "Initial time scale");
+  addNumber(app, "--seed", o.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max(),
+            "Random seed of the run");
+  addNumber(app, "--scene", o.scene, 0, kIntMax, "Start at this build index (0 menu, 1 game)");
+  addNumber(app, "--objective", o.objective, 0, 9, "Play this objective number (0-9)");
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
   app.add_flag("--no-clown", o.noClown, "Developer switch: the clown stays out of the play");
-  app.add_option("--light", o.light,
-                 "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern")
-      ->check(CLI::Range(0, 4));
+  addNumber(app, "--light", o.light, 0, 4,
+            "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern");
   app.add_option("--pose", o.pose,
-                 "Put the player at X,Y,Z facing YAW (and PITCH) once the level starts");
+                 "Put the player at X,Y,Z facing YAW (and PITCH) once the level starts")
+      ->check([](const std::string& text) {
+        return parseRealList(text, ',', 4, 5) ? std::string()
+                                              : "expected X,Y,Z,YAW[,PITCH]: finite numbers";
+      });
   app.add_option("--ad-drill", o.adDrill,
                  "Play a road through the house ads with taps: menu-rewards, second-chance, "
                  "pause, interstitial, banner, app-open (with --screenshot: its picture)");
@@ -37,14 +70,14 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   app.add_option("--scene-file", o.sceneFile,
                  "Start in this scene file (relative to assets/), e.g. scenes/render_demo.json");
   app.add_option("--map", o.map, "Write a top-down map PNG of the game scene");
-  app.add_option("--dump-scene", o.dumpScene, "Print the loaded tree of a build index and exit")
-      ->check(CLI::NonNegativeNumber);
+  addNumber(app, "--dump-scene", o.dumpScene, 0, kIntMax,
+            "Print the loaded tree of a build index and exit");
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 toggles)");
   app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
   app.add_flag("--mute", o.mute, "No sound device");
   app.add_flag("--touch-ui", o.touchUi, "Show the on-screen touch controls on desktop too");
-  app.add_option("--width", o.width, "Window width")->check(CLI::Range(160, 16384));
-  app.add_option("--height", o.height, "Window height")->check(CLI::Range(120, 16384));
+  addNumber(app, "--width", o.width, 160, 16384, "Window width");
+  addNumber(app, "--height", o.height, 120, 16384, "Window height");
   app.add_option("--data-dir", o.dataDir, "Folder of the settings store and analytics outbox");
   app.add_option("--config", o.configFile, "Extra settings file (TOML) read after the others");
   app.add_option("--log-file", o.logFile, "Also write the log to this file");
@@ -61,7 +94,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   get->callback([&] { o.command = Options::Command::StoreGet; });
   CLI::App* set = store->add_subcommand("set", "Store VALUE under KEY");
   set->add_option("KEY", o.key)->required();
-  set->add_option("VALUE", o.value, "A signed 32-bit integer")->required();
+  addNumber(*set, "VALUE", o.value, std::numeric_limits<int32_t>::min(),
+            std::numeric_limits<int32_t>::max(), "A whole decimal number")
+      ->required();
+  set->add_flag("--force", o.force, "Store a key the game does not know, or any value");
   set->callback([&] { o.command = Options::Command::StoreSet; });
 
   CLI::App* analytics = app.add_subcommand("analytics", "The local analytics outbox");

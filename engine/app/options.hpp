@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -48,7 +49,14 @@ struct Options {
   // Sub-command arguments
   std::string key;
   int32_t value = 0;
+  bool force = false;  // store set: a key or value outside the game's rules
   std::string since;
+};
+
+// A key of the game's record and the values it may hold (`store set` refuses others).
+struct StoreKeyRule {
+  std::string_view key;
+  int32_t min, max;
 };
 
 // Parses argv. Returns an exit code when the program must stop now (help,

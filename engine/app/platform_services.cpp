@@ -1,5 +1,6 @@
 #include "engine/app/platform_services.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -29,21 +30,54 @@ bool keyIsGood(const char* command, const std::string& key) {
   return false;
 }
 
+// The game's rules for `store set` (a typo would otherwise store junk the
+// game then reads as progress).
+bool valueIsAllowed(const Options& opts, const std::vector<StoreKeyRule>& rules) {
+  if (opts.force) return true;
+  auto rule = std::find_if(rules.begin(), rules.end(),
+                           [&](const StoreKeyRule& r) { return r.key == opts.key; });
+  if (rule == rules.end()) {
+    errorf("store set: {} is not a key of the game's record; --force stores it anyway",
+           store::quoteKey(opts.key));
+    return false;
+  }
+  if (opts.value < rule->min || opts.value > rule->max) {
+    errorf("store set: {} holds {} to {}, not {}; --force stores it anyway",
+           store::quoteKey(opts.key), rule->min, rule->max, opts.value);
+    return false;
+  }
+  return true;
+}
+
+// `store dump` stands for the file it was asked about: anything else is a failure.
+bool readTheFile(const store::StoreStatus& st) {
+  if (!st.recovery.empty()) {
+    errorf("store dump: the file was not read as it was: {}", st.recovery);
+    return false;
+  }
+  if (!st.persistent()) {
+    errorf("store dump: the store runs in memory ({}); what is shown may not be the file's",
+           st.reason);
+    return false;
+  }
+  return true;
+}
+
 // Prints the store's own words when it could not save (read-only folder...).
-int storeCommand(const Options& opts) {
+int storeCommand(const Options& opts, const std::vector<StoreKeyRule>& rules) {
+  if (opts.command == Options::Command::StoreSet &&
+      (!keyIsGood("set", opts.key) || !valueIsAllowed(opts, rules)))
+    return 2;
+  if (opts.command == Options::Command::StoreGet && !keyIsGood("get", opts.key)) return 2;
   std::unique_ptr<store::SettingsStore> s =
       store::openSettingsStore(store::resolveDataDir(opts.dataDir));
   switch (opts.command) {
     case Options::Command::StoreDump:
       // Tab-separated: keys never hold control characters, so this is unambiguous.
       for (const store::StoreEntry& e : s->all()) std::printf("%s\t%d\n", e.key.c_str(), e.value);
-      return 0;
-    case Options::Command::StoreGet:
-      if (!keyIsGood("get", opts.key)) return 2;
-      std::printf("%d\n", s->getInt(opts.key));
-      return 0;
+      return readTheFile(s->status()) ? 0 : 1;
+    case Options::Command::StoreGet: std::printf("%d\n", s->getInt(opts.key)); return 0;
     case Options::Command::StoreSet:
-      if (!keyIsGood("set", opts.key)) return 2;
       s->setInt(opts.key, opts.value);
       if (!s->status().persistent()) {
         errorf("store set: not saved: {}", s->status().reason);
@@ -90,11 +124,11 @@ void providePlatformServices(Runtime& rt, const Options& opts) {
   sv.provide<services::AppControl>(std::make_shared<services::RuntimeAppControl>(rt));
 }
 
-int runToolCommand(const Options& opts) {
+int runToolCommand(const Options& opts, const std::vector<StoreKeyRule>& storeKeys) {
   switch (opts.command) {
     case Options::Command::StoreDump:
     case Options::Command::StoreGet:
-    case Options::Command::StoreSet: return storeCommand(opts);
+    case Options::Command::StoreSet: return storeCommand(opts, storeKeys);
     case Options::Command::AnalyticsExport:
       return services::exportEvents(store::resolveDataDir(opts.dataDir), opts.since, stdout);
     case Options::Command::Play: break;

@@ -3,6 +3,8 @@
 // (`grinhouse store dump|get|set`, `grinhouse analytics export`).
 #pragma once
 
+#include <vector>
+
 #include "engine/app/options.hpp"
 #include "engine/runtime/runtime.hpp"
 
@@ -14,8 +16,9 @@ namespace engine {
 void providePlatformServices(Runtime& rt, const Options& opts);
 
 // Runs a sub-command other than Play; returns the program's exit code
-// (0 done, 1 the store could not do it, 2 bad input).
-int runToolCommand(const Options& opts);
+// (0 done, 1 the store could not do it or did not read its file, 2 bad
+// input). `storeKeys`: what `store set` accepts without --force.
+int runToolCommand(const Options& opts, const std::vector<StoreKeyRule>& storeKeys = {});
 
 // The shipped settings file, config/grinhouse.toml under the asset folder.
 std::string builtInConfigPath();

@@ -1,5 +1,7 @@
 #include "engine/core/log.hpp"
 
+#include "engine/core/printable.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -44,7 +46,28 @@ spdlog::level::level_enum toSpd(LogLevel l) {
 }
 }  // namespace
 
-void logAt(LogLevel level, std::string_view line) {
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\n')
+      out += "\n  ";
+    else if (c < 0x20 || c == 0x7f)
+      out += fmt::format("\\x{:02x}", c);
+    else
+      out += ch;
+  }
+  return out;
+}
+
+void logAt(LogLevel level, std::string_view raw) {
+  const bool plain = std::none_of(raw.begin(), raw.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7f;
+  });
+  const std::string escaped = plain ? std::string() : printable(raw);
+  const std::string_view line = plain ? raw : std::string_view(escaped);
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   logger().log(toSpd(level), "{}", line);

@@ -1,9 +1,15 @@
 // toml++ stays in this file: the rest of the program sees plain values.
 #include "engine/services/config.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +50,8 @@ bool isDeclaredTable(std::string_view path) {
   }
   return false;
 }
+
+constexpr size_t kUnknownShown = 5;
 
 bool isWhole(double d) { return std::isfinite(d) && std::floor(d) == d && std::abs(d) < 9.0e18; }
 
@@ -91,14 +99,40 @@ Config Config::loadLayers(const std::string& builtInFile, const std::string& ext
 }
 
 bool Config::mergeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errorf("Settings file {} cannot be read: ignored", path);
+  // Opened without blocking (a FIFO would wait for a writer for ever), then
+  // checked for what it is before a byte is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    errorf("Settings file {} cannot be read ({}): ignored", path, std::strerror(errno));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return mergeString(text.str(), path);
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0)
+    why = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    why = "it is a folder";
+  else if (!S_ISREG(st.st_mode))
+    why = "it is not a regular file (a pipe, socket or device)";
+  else if (st.st_size > kMaxFileBytes)
+    why = fmt::format("it is larger than {} KiB", kMaxFileBytes / 1024);
+  std::string text;
+  while (why.empty()) {
+    char buf[8192];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > static_cast<size_t>(kMaxFileBytes))  // grew while read
+      why = fmt::format("it is larger than {} KiB", kMaxFileBytes / 1024);
+  }
+  ::close(fd);
+  if (!why.empty()) {
+    errorf("Settings file {} is refused: {}; ignored", path, why);
+    return false;
+  }
+  return mergeString(text, path);
 }
 
 bool Config::mergeString(std::string_view text, std::string_view sourceName) {
@@ -114,6 +148,9 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
     return fmt::format("{}:{}", sourceName, n.source().begin.line);
   };
 
+  // The first few unknown names are shown; the rest are counted (a wrong
+  // file handed to --config would otherwise flood the log).
+  size_t unknown = 0;
   // Depth-first over the file; each leaf is checked against the schema.
   std::function<void(const toml::table&, const std::string&)> walk =
       [&](const toml::table& table, const std::string& prefix) {
@@ -130,7 +167,8 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
           }
           const ConfigKeySpec* spec = findConfigKey(key);
           if (!spec) {
-            warnf("{}: unknown setting '{}' (ignored)", where(node), key);
+            if (++unknown <= kUnknownShown)
+              warnf("{}: unknown setting '{}' (ignored)", where(node), key);
             continue;
           }
           auto refuse = [&](const toml::node& at) {
@@ -219,6 +257,8 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
         }
       };
   walk(root, "");
+  if (unknown > kUnknownShown)
+    warnf("{}: {} more unknown settings and tables (ignored)", sourceName, unknown - kUnknownShown);
   mFiles.emplace_back(sourceName);
   return true;
 }

@@ -50,7 +50,10 @@ class Config {
   // Merges one file or text over what is there. False (and one log line
   // "file:line:column: what") when it cannot be read or does not parse; then
   // nothing of it is taken. Bad keys inside a good file are logged and
-  // skipped; the rest of the file is taken.
+  // skipped (the first few named, the rest counted); the rest of the file
+  // is taken. Only a regular file up to kMaxFileBytes is read: a folder, a
+  // pipe or a device is refused at once with its name.
+  static constexpr int64_t kMaxFileBytes = 1 << 20;
   bool mergeFile(const std::string& path);
   bool mergeString(std::string_view text, std::string_view sourceName);
 

@@ -23,6 +23,17 @@ void initialise(engine::Context& ctx) {
   write(ctx, kInit, 1);
 }
 
+std::vector<KeyRange> keyRanges() {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  std::vector<KeyRange> out = {
+      {kLevelNo, 0, kObjectiveCount}, {kGems, 0, kMax}, {kDiamonds, 0, kMax}};
+  for (std::string_view flag :
+       {kInit, kFirstTime, kLighter, kCandle, kTorch, kLantern, kNewLighterBtn, kNewCandleBtn,
+        kNewTorchBtn, kNewLatrenBtn, kTempLighter, kTempCandle, kTempTorch, kTempLantern})
+    out.push_back({flag, 0, 1});
+  return out;
+}
+
 namespace {
 // Provided once the player has been told (the session's mark; nothing is stored).
 struct ResetNoticeGiven {};

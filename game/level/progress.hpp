@@ -40,6 +40,14 @@ inline constexpr std::string_view kTempLantern = "tempLantern";
 
 using game::kObjectiveCount;  // kLevelNo runs 0..kObjectiveCount
 
+// Every key of the record and the values the game writes under it (balances
+// never below 0): what `grinhouse store set` accepts.
+struct KeyRange {
+  std::string_view key;
+  int32_t min, max;
+};
+std::vector<KeyRange> keyRanges();
+
 int32_t read(engine::Context& ctx, std::string_view key);
 void write(engine::Context& ctx, std::string_view key, int32_t value);
 

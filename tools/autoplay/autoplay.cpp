@@ -1,9 +1,8 @@
 #include "tools/autoplay/autoplay.hpp"
 
-#include <charconv>
 #include <memory>
-#include <sstream>
 
+#include "engine/app/numbers.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -28,17 +27,10 @@ struct Pose {
 };
 
 std::optional<Pose> parsePose(const std::string& text) {
-  std::vector<float> v;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    float f = 0;
-    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), f);
-    if (ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
-    v.push_back(f);
-  }
-  if (v.size() != 4 && v.size() != 5) return std::nullopt;
-  return Pose{{v[0], v[1], v[2]}, v[3], v.size() == 5 ? v[4] : 0.0f};
+  auto v = parseRealList(text, ',', 4, 5);
+  if (!v) return std::nullopt;
+  auto f = [&](size_t i) { return static_cast<float>((*v)[i]); };
+  return Pose{{f(0), f(1), f(2)}, f(3), v->size() == 5 ? f(4) : 0.0f};
 }
 
 // The level after its set-up, past the objective panel: what --pose and --map wait for.
@@ -68,6 +60,7 @@ struct State {
 GameHooks withDeveloperTools(GameHooks game) {
   auto state = std::make_shared<State>();
   GameHooks hooks;
+  hooks.storeKeys = game.storeKeys;
   hooks.start = [game, state](Runtime& rt, const Options& opts) {
     if (!opts.pose.empty()) {
       state->pose = parsePose(opts.pose);
