@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/nesting.hpp"
 
 namespace engine::anim::detail {
 
@@ -121,6 +122,9 @@ std::string describeJson(const Json& j) {
 }
 
 Json parseDocument(std::string_view text, const std::string& file) {
+  if (Nesting n = jsonNesting(text); n.tooDeep())
+    throw ReadError{fmt::format("{}: line {}: nested deeper than {} levels of lists and objects",
+                                file, n.tooDeepAt, kMaxDataNesting)};
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

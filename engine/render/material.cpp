@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/core/nesting.hpp"
 
 namespace engine::render {
 
@@ -48,6 +49,11 @@ std::shared_ptr<Material> Material::clone() const {
 
 std::shared_ptr<Material> parseMaterial(std::string_view text, std::string& error) {
   using nlohmann::json;
+  if (Nesting n = jsonNesting(text); n.tooDeep()) {
+    error = fmt::format("line {}: nested deeper than {} levels of lists and objects", n.tooDeepAt,
+                        kMaxDataNesting);
+    return nullptr;
+  }
   json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded() || !j.is_object()) {
     error = "expected a JSON object";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/core/nesting.hpp"
 
 namespace engine::scene {
 
@@ -68,6 +69,8 @@ bool readAssetText(std::string_view relativePath, std::string& out, LoadErrors& 
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+// Levels of "children" one file may nest (the reader recurses per level).
+constexpr int kMaxObjectDepth = 32;
 
 // What a JSON value looks like, short, for "expected ..., got ..." messages.
 std::string shown(const json& j) {
@@ -78,6 +81,11 @@ std::string shown(const json& j) {
 
 // Parses JSON text; a syntax error names its line and column.
 bool parseJson(std::string_view text, const std::string& file, json& out, LoadErrors& errors) {
+  if (Nesting n = jsonNesting(text); n.tooDeep()) {
+    errors.add(file, "line " + std::to_string(n.tooDeepAt),
+               fmt::format("nested deeper than {} levels of lists and objects", kMaxDataNesting));
+    return false;
+  }
   try {
     out = json::parse(text.begin(), text.end());
     return true;
@@ -145,6 +153,7 @@ class Reader {
   FileName mFile;
   std::string mPath;
   int mDepth;
+  int mObjectDepth = 0;
 };
 
 bool Reader::readVec(const json& j, int n, float* out) {
@@ -727,6 +736,15 @@ bool Reader::readObject(const json& j, ObjectDesc& out) {
     return false;
   }
   if (onObjectRead) onObjectRead();
+  if (mObjectDepth >= kMaxObjectDepth) {
+    error(fmt::format("objects nested deeper than {} levels of children", kMaxObjectDepth));
+    return false;
+  }
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(++d) {}
+    ~Level() { --depth; }
+  } level(mObjectDepth);
   out.file = mFile;
   out.jsonPath = mPath;
   bool fromPrefab = false;

@@ -18,6 +18,7 @@
 #include <toml++/toml.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/nesting.hpp"
 #include "engine/services/config_schema.hpp"
 #include "engine/services/url_check.hpp"
 
@@ -137,6 +138,13 @@ bool Config::mergeFile(const std::string& path) {
 
 bool Config::mergeString(std::string_view text, std::string_view sourceName) {
   toml::table root;
+  if (Nesting n = tomlNesting(text); n.tooDeep()) {
+    errorf(
+        "{}:{}: nested deeper than {} levels of tables, keys and lists; the whole file is "
+        "ignored",
+        sourceName, n.tooDeepAt, kMaxDataNesting);
+    return false;
+  }
   try {
     root = toml::parse(text, sourceName);
   } catch (const toml::parse_error& e) {

@@ -10,6 +10,8 @@
 
 #include <toml++/toml.h>
 
+#include "engine/core/nesting.hpp"
+
 namespace engine::audio::synth {
 
 namespace {
@@ -489,6 +491,11 @@ bool parseSoundDescription(std::string_view text, std::string_view file, SoundDe
                            std::string& error) {
   Errors e{std::string(file), {}};
   toml::table root;
+  if (Nesting n = tomlNesting(text); n.tooDeep()) {
+    error = fmt::format("{}:{}: nested deeper than {} levels of tables, keys and lists", file,
+                        n.tooDeepAt, kMaxDataNesting);
+    return false;
+  }
   try {
     root = toml::parse(text, std::string_view(file));
   } catch (const toml::parse_error& err) {
