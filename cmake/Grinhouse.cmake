@@ -76,3 +76,17 @@ function(grinhouse_link_all target)
   grinhouse_link_engine(${target})
   grinhouse_link_modules(${target} game)
 endfunction()
+
+# Every test runs with a home of its own in the build folder: nothing a test
+# starts reaches the user's save, settings or cache folders (the
+# user_folders_untouched test checks they stay as they were).
+set(GRINHOUSE_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
+set(GRINHOUSE_TEST_ENV
+  "HOME=${GRINHOUSE_TEST_HOME}" "XDG_DATA_HOME=${GRINHOUSE_TEST_HOME}/.local/share"
+  "XDG_CONFIG_HOME=${GRINHOUSE_TEST_HOME}/.config" "XDG_CACHE_HOME=${GRINHOUSE_TEST_HOME}/.cache"
+  "XDG_STATE_HOME=${GRINHOUSE_TEST_HOME}/.local/state")
+# A test of a program (not a gtest executable): that home, inside the check.
+function(grinhouse_isolate_test name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${GRINHOUSE_TEST_ENV})
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED user_folders)
+endfunction()
