@@ -60,8 +60,9 @@ void diamond(Painter& pt) {
       {{0.36f, 0.6f}, {0.5f, 0.78f}},  {{0.5f, 0.78f}, {0.64f, 0.6f}},
       {{0.64f, 0.6f}, {0.73f, 0.78f}}, {{0.36f, 0.6f}, {0.5f, 0.1f}},
       {{0.64f, 0.6f}, {0.5f, 0.1f}}};
-  for (auto [a, b] : facets)
-    pt.fill([=](Vec2 p) { return segment(p, a, b, 0.009f); }, Color{0.15f, 0.45f, 0.8f, 0.8f});
+  for (const auto& facet : facets)  // (clang 14 cannot capture structured bindings)
+    pt.fill([a = facet.first, b = facet.second](Vec2 p) { return segment(p, a, b, 0.009f); },
+            Color{0.15f, 0.45f, 0.8f, 0.8f});
 }
 
 void lighter(Painter& pt) {
