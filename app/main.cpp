@@ -3,7 +3,9 @@
 #include "engine/app/app.hpp"
 #include "game/game_app.hpp"
 #include "tools/autoplay/autoplay.hpp"
+#include "tools/monkey/monkey.hpp"
 
 int main(int argc, char** argv) {
-  return engine::runApp(argc, argv, tools::withDeveloperTools(game::gameHooks()));
+  return engine::runApp(argc, argv,
+                        tools::withMonkey(tools::withDeveloperTools(game::gameHooks())));
 }

@@ -125,11 +125,12 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   } else {
     if (!opts.screenshot.empty())
       warnf("--screenshot {} needs a window: a headless run draws nothing", opts.screenshot);
-    // A run with a frame budget, a bot's or a drill's, goes flat out; an open-ended one keeps
+    // A run with a frame budget, a bot's, a drill's or the monkey's, goes flat out; an open-ended one keeps
     // wall time.
     log("Running headless: no window, no sound device, fixed frame delta");
     code = runHeadlessLoop(rt, opts, hooks,
-                           /*paced=*/opts.frames == 0 && !opts.autoplay && opts.adDrill.empty());
+                           /*paced=*/opts.frames == 0 && !opts.autoplay && opts.adDrill.empty() &&
+                               opts.monkeyMinutes == 0);
   }
   if (hooks.finish) code = hooks.finish(rt, opts, code);
   return code;

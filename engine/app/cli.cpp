@@ -55,6 +55,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   addNumber(app, "--objective", o.objective, 0, 9, "Play this objective number (0-9)");
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
   app.add_flag("--no-clown", o.noClown, "Developer switch: the clown stays out of the play");
+  addNumber(app, "--monkey", o.monkeyMinutes, 0.0, 24.0 * 60,
+            "Random play through every screen for MINUTES of game time (a soak test)");
   addNumber(app, "--light", o.light, 0, 4,
             "Light in hand in the game: 0 none, 1 lighter, 2 candle, 3 torch, 4 lantern");
   app.add_option("--pose", o.pose,
