@@ -55,6 +55,10 @@ int Checkpointer::onCommit(void* self, sqlite3* db, const char*, int frames) {
 }
 
 bool Checkpointer::checkpoint(sqlite3* db) {
+  // One at a time: the writer past the hard limit waits for the thread's
+  // copy to end, then copies the rest itself (a PASSIVE one would just
+  // give up while the other runs, and the log would keep growing).
+  std::lock_guard copying(mCopying);
   int logFrames = -1, copied = -1;
   // PASSIVE: never waits for the writer, never makes it wait; what it cannot
   // copy now it copies next time.

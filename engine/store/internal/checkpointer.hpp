@@ -8,7 +8,8 @@
 // began, and the log starts over only once everything is copied, so a writer
 // that never pauses would outrun it. Past kHardLimitFrames the writer's own
 // connection copies the rest between two commits (one hitch per ~4 MB of
-// writes, only in such a burst), and journal_size_limit gives the space back.
+// writes, only in such a burst, after waiting for a copy of the thread's in
+// progress), and journal_size_limit gives the space back.
 // Threading: attach() and the commit hook on the owner's thread.
 #pragma once
 
@@ -31,8 +32,6 @@ class Checkpointer {
   static constexpr int kHardLimitFrames = 1000;
   // The log file is cut back to this after it starts over.
   static constexpr int64_t kLogSizeLimitBytes = 1 << 20;
-  // A bound on the log file's size whatever the write pattern (tests).
-  static constexpr int64_t kLogBoundBytes = (kHardLimitFrames + kFramesPerCheckpoint) * 4200;
 
   // Opens its own connection to `path`, takes over checkpointing from the
   // automatic one on `writer`, and copies any log a killed run left at once.
@@ -53,6 +52,7 @@ class Checkpointer {
   sqlite3* mWriter = nullptr;
   std::thread mThread;
   std::mutex mMutex;
+  std::mutex mCopying;  // held while a checkpoint runs
   std::condition_variable mWake;
   bool mStop = false;
   std::atomic<int> mFrames{0};  // frames in the log after the last commit
