@@ -125,8 +125,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   } else {
     if (!opts.screenshot.empty())
       warnf("--screenshot {} needs a window: a headless run draws nothing", opts.screenshot);
-    // A run with a frame budget, a bot's, a drill's or the monkey's, goes flat out; an open-ended one keeps
-    // wall time.
+    // A run with a frame budget, a bot's, a drill's or the monkey's goes flat out; an
+    // open-ended one keeps wall time.
     log("Running headless: no window, no sound device, fixed frame delta");
     code = runHeadlessLoop(rt, opts, hooks,
                            /*paced=*/opts.frames == 0 && !opts.autoplay && opts.adDrill.empty() &&

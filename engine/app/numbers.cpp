@@ -22,9 +22,10 @@ std::optional<std::vector<double>> parseRealList(std::string_view text, char sep
   std::vector<double> out;
   for (size_t start = 0;;) {
     size_t stop = text.find(sep, start);
-    std::string_view part = text.substr(start, stop == std::string_view::npos ? stop : stop - start);
-    auto v = parseReal(part, -std::numeric_limits<double>::max(),
-                       std::numeric_limits<double>::max());
+    std::string_view part =
+        text.substr(start, stop == std::string_view::npos ? stop : stop - start);
+    auto v =
+        parseReal(part, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     if (!v) return std::nullopt;
     out.push_back(*v);
     if (stop == std::string_view::npos) break;

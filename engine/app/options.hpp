@@ -24,7 +24,6 @@ struct Options {
   int objective = -1;            // stored objective to play (-1: as stored)
   bool autoplay = false;         // the bot plays
   bool noClown = false;          // the game scene's clown stays out of the play (tests, the bot)
-
   double monkeyMinutes = 0;      // the monkey plays this long (0: no monkey)
   int light = -1;                // light in hand when starting in the game (-1: as chosen)
   std::string pose;              // "x,y,z,yaw[,pitch]": the player's pose once the level starts

@@ -15,8 +15,8 @@ namespace engine {
 inline constexpr size_t kMaxDataNesting = 100;
 
 struct Nesting {
-  size_t depth = 0;     // the deepest level reached (up to limit + 1: counting stops there)
-  size_t tooDeepAt = 0; // the 1-based line where it first went past the limit, 0 if never
+  size_t depth = 0;      // the deepest level reached (up to limit + 1: counting stops there)
+  size_t tooDeepAt = 0;  // the 1-based line where it first went past the limit, 0 if never
   bool tooDeep() const { return tooDeepAt != 0; }
 };
 

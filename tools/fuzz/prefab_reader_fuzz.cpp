@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/runtime.hpp"
 #include "engine/core/log.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/project.hpp"
 #include "engine/scene/scene_reader.hpp"

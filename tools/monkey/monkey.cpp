@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/runtime/runtime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/services/app_control.hpp"
 #include "engine/services/url_opener.hpp"
@@ -46,7 +46,8 @@ Monkey::Look Monkey::look(Runtime& rt) const {
   l.rt = &rt;
   l.scene = rt.world().activeScene();
   if (auto* input = rt.services().get<ui::Input>())
-    l.size = {static_cast<float>(input->screen().width), static_cast<float>(input->screen().height)};
+    l.size = {static_cast<float>(input->screen().width),
+              static_cast<float>(input->screen().height)};
   const ui::Rect screen{{0, 0}, l.size};
   for (ui::Button* b : rt.world().findAll<ui::Button>()) {
     if (!b->isInteractable()) continue;
@@ -93,8 +94,8 @@ void Monkey::watchForStuck(const Look& l, double dt, const std::string& screen) 
     mStuck = true;
     mStuckScreen = screen;
     mFinished = true;
-    errorf("Monkey: stuck for {:.0f} s on \"{}\": no usable button and no level in play",
-           mNoWayOut, screen);
+    errorf("Monkey: stuck for {:.0f} s on \"{}\": no usable button and no level in play", mNoWayOut,
+           screen);
   }
 }
 

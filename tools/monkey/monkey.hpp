@@ -43,9 +43,9 @@ namespace tools {
 class Monkey {
  public:
   struct Config {
-    double minutes = 2;         // of game time (real time with no time scale)
+    double minutes = 2;  // of game time (real time with no time scale)
     uint64_t seed = 1;
-    double stuckSeconds = 60;   // a screen with no way out for this long is a failure
+    double stuckSeconds = 60;  // a screen with no way out for this long is a failure
   };
   explicit Monkey(Config config);
 

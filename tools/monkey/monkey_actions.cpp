@@ -26,7 +26,8 @@ void stroke(Monkey& m, Vec2 from, Vec2 to, int frames) {
 
 void tapButton(Monkey& m, const Monkey::Look& look) {
   if (look.buttons.empty()) return;
-  ui::Button* b = look.buttons[static_cast<size_t>(m.between(0, static_cast<int>(look.buttons.size()) - 1))];
+  ui::Button* b =
+      look.buttons[static_cast<size_t>(m.between(0, static_cast<int>(look.buttons.size()) - 1))];
   const ui::Rect r = b->object().getComponent<ui::RectTransform>()->screenRect();
   // Somewhere on it, as a thumb lands: not always the centre.
   Vec2 at{m.uniform(r.min.x + r.width() * 0.2f, r.max.x - r.width() * 0.2f),
@@ -58,9 +59,9 @@ void drag(Monkey& m, const Monkey::Look& look) {
 
 void key(Monkey& m, const Monkey::Look&) {
   using K = ui::Key;
-  static constexpr std::array kKeys = {K::W, K::A, K::S, K::D, K::W, K::Up, K::Down, K::Left,
-                                       K::Right, K::Space, K::Enter, K::Escape, K::P, K::E,
-                                       K::LeftShift, K::Tab, K::Backspace, K::F};
+  static constexpr std::array kKeys = {
+      K::W,     K::A,     K::S,      K::D, K::W, K::Up,        K::Down, K::Left,      K::Right,
+      K::Space, K::Enter, K::Escape, K::P, K::E, K::LeftShift, K::Tab,  K::Backspace, K::F};
   K k = kKeys[static_cast<size_t>(m.between(0, static_cast<int>(kKeys.size()) - 1))];
   int hold = m.between(1, 90);
   m.later(0, InputEvent::keyEvent(k, true));
@@ -72,8 +73,8 @@ void pad(Monkey& m, const Monkey::Look&) {
   using B = ui::GamepadButton;
   using A = ui::GamepadAxis;
   if (m.between(0, 1) == 0) {
-    static constexpr std::array kButtons = {B::A, B::B, B::X, B::Y, B::Start, B::Back,
-                                            B::DpadUp, B::DpadDown, B::LeftShoulder};
+    static constexpr std::array kButtons = {
+        B::A, B::B, B::X, B::Y, B::Start, B::Back, B::DpadUp, B::DpadDown, B::LeftShoulder};
     B b = kButtons[static_cast<size_t>(m.between(0, static_cast<int>(kButtons.size()) - 1))];
     int hold = m.between(1, 30);
     m.later(0, InputEvent::gamepadButtonEvent(b, true));
@@ -101,9 +102,12 @@ void wait(Monkey& m, const Monkey::Look&) { m.rest(m.between(10, 240)); }
 
 const std::vector<Monkey::Action>& Monkey::actions() {
   static const std::vector<Action> table = {
-      {"tap a button", 40, tapButton}, {"tap anywhere", 8, tapAnywhere},
-      {"drag", 16, drag},              {"key", 12, key},
-      {"pad", 8, pad},                 {"focus", 1, focus},
+      {"tap a button", 40, tapButton},
+      {"tap anywhere", 8, tapAnywhere},
+      {"drag", 16, drag},
+      {"key", 12, key},
+      {"pad", 8, pad},
+      {"focus", 1, focus},
       {"wait", 8, wait},
   };
   return table;

@@ -79,7 +79,8 @@ void pruneMovedAside(const std::string& path) {
   std::string prefix = p.filename().string() + ".corrupt-";
   std::vector<std::string> found;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(p.parent_path().empty() ? "." : p.parent_path(), ec)) {
+  for (const auto& e :
+       fs::directory_iterator(p.parent_path().empty() ? "." : p.parent_path(), ec)) {
     std::string name = e.path().filename().string();
     if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
       found.push_back(e.path().string());
@@ -134,7 +135,7 @@ bool copyDatabase(Db& db, const std::string& target, const FileKind& kind, std::
   std::error_code ec;
   {
     Db out;
-    if (out.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE ) != SQLITE_OK) {
+    if (out.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
       error = out.errorText();
       fs::remove(tmp, ec);
       return false;
@@ -176,11 +177,13 @@ void removeStaleTemporaries(const std::string& target) {
   fs::path p(target);
   const std::string prefix = p.filename().string() + kTempMark;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(p.parent_path().empty() ? "." : p.parent_path(), ec)) {
+  for (const auto& e :
+       fs::directory_iterator(p.parent_path().empty() ? "." : p.parent_path(), ec)) {
     std::string name = e.path().filename().string();
     if (!name.starts_with(prefix)) continue;
     long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      fs::remove(e.path(), ec);
   }
 }
 

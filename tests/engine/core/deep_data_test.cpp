@@ -28,8 +28,9 @@ std::string repeat(std::string_view s, int n) {
 
 // `levels` objects, each the only child of the one before.
 std::string nestedChildren(int levels) {
-  return R"({"format":1,"name":"deep","objects":[)" + repeat(R"({"name":"n","children":[)", levels) +
-         R"({"name":"leaf"})" + repeat("]}", levels) + "]}";
+  return R"({"format":1,"name":"deep","objects":[)" +
+         repeat(R"({"name":"n","children":[)", levels) + R"({"name":"leaf"})" +
+         repeat("]}", levels) + "]}";
 }
 
 // The error a reader gives for `text`; empty when it accepts it.
@@ -71,14 +72,11 @@ TEST(DeepData, EveryReaderRefusesTenThousandLevelsWithoutOverflowing) {
   };
   const std::vector<Case> cases = {
       {"scene", nestedChildren(10000), readScene},
-      {"prefab",
-       R"({"format":1,"prefabs":{"P":)" + nestedChildren(10000) + "}}", readPrefabs},
+      {"prefab", R"({"format":1,"prefabs":{"P":)" + nestedChildren(10000) + "}}", readPrefabs},
       {"clip", deepJson,
        [](const std::string& t) { return anim::parseClip(t, "deep.anim.json").error; }},
       {"controller", deepJson,
-       [](const std::string& t) {
-         return anim::parseController(t, "deep.animator.json").error;
-       }},
+       [](const std::string& t) { return anim::parseController(t, "deep.animator.json").error; }},
       {"material", deepJson,
        [](const std::string& t) {
          std::string error;

@@ -21,9 +21,9 @@ TEST(Nesting, JsonCountsListsAndObjectsButNotStrings) {
     std::string text;
     size_t depth;
   };
-  for (const Case& c : {Case{"1", 0}, Case{"{}", 1}, Case{"[[1],[2,[3]]]", 3},
-                        Case{R"({"a":"[[[[{{{{"})", 1}, Case{R"({"a":"\"[[[","b":[{}]})", 3},
-                        Case{repeat("[", 100) + repeat("]", 100), 100}}) {
+  for (const Case& c :
+       {Case{"1", 0}, Case{"{}", 1}, Case{"[[1],[2,[3]]]", 3}, Case{R"({"a":"[[[[{{{{"})", 1},
+        Case{R"({"a":"\"[[[","b":[{}]})", 3}, Case{repeat("[", 100) + repeat("]", 100), 100}}) {
     auto n = jsonNesting(c.text);
     EXPECT_EQ(n.depth, c.depth) << c.text.substr(0, 40);
     EXPECT_FALSE(n.tooDeep()) << c.text.substr(0, 40);
@@ -40,13 +40,13 @@ TEST(Nesting, TomlCountsHeadersDottedKeysInlineTablesAndArrays) {
     const char* text;
     size_t depth;
   };
-  for (const Case& c : {Case{"a = 1", 1}, Case{"a.b.c = 1.5", 3}, Case{"[a.b]\nc.d = 2", 4},
-                        Case{"[[a.b]]\nx = 1", 3}, Case{"a = { b = { c = 1 } }", 3},
-                        Case{"a = [[1, 2], [3]]", 3}, Case{"a = \"x.y.z[{\"\nb = 'p.q.r'", 1},
-                        Case{"a = \"\"\"\nx.y.z = [[[\n\"\"\"\nb = 1", 1},
-                        Case{"# x.y.z.w = 1\na = 2", 1}, Case{"\"a.b\".c = 1", 2},
-                        Case{"t = 07:32:00.999\nf = 1.25e3", 1},
-                        Case{"a = [\n  { b.c = 1 },\n  { d = [1] },\n]", 4}}) {
+  for (const Case& c :
+       {Case{"a = 1", 1}, Case{"a.b.c = 1.5", 3}, Case{"[a.b]\nc.d = 2", 4},
+        Case{"[[a.b]]\nx = 1", 3}, Case{"a = { b = { c = 1 } }", 3}, Case{"a = [[1, 2], [3]]", 3},
+        Case{"a = \"x.y.z[{\"\nb = 'p.q.r'", 1}, Case{"a = \"\"\"\nx.y.z = [[[\n\"\"\"\nb = 1", 1},
+        Case{"# x.y.z.w = 1\na = 2", 1}, Case{"\"a.b\".c = 1", 2},
+        Case{"t = 07:32:00.999\nf = 1.25e3", 1},
+        Case{"a = [\n  { b.c = 1 },\n  { d = [1] },\n]", 4}}) {
     auto n = tomlNesting(c.text);
     EXPECT_EQ(n.depth, c.depth) << c.text;
     EXPECT_FALSE(n.tooDeep()) << c.text;

@@ -30,7 +30,8 @@ int64_t sizeOf(const std::string& path) {
   return ec ? 0 : static_cast<int64_t>(n);
 }
 
-size_t countFiles(const std::string& dir, std::string_view prefix, std::string_view notSuffix = "") {
+size_t countFiles(const std::string& dir, std::string_view prefix,
+                  std::string_view notSuffix = "") {
   size_t n = 0;
   for (auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
@@ -196,9 +197,9 @@ TEST_F(StoreRecovery, ProgressIsResetOnlyWhenNeitherTheFileNorItsCopyCanBeRead) 
     const char* name;
     bool damageBackup, removeBackup, reset;
   };
-  for (const Case& c : {Case{"copy good", false, false, false},
-                        Case{"copy damaged", true, false, true},
-                        Case{"copy empty", false, true, true}}) {
+  for (const Case& c :
+       {Case{"copy good", false, false, false}, Case{"copy damaged", true, false, true},
+        Case{"copy empty", false, true, true}}) {
     testsupport::TempDir d;
     openSettingsStore(d.path())->setInt("gems", 9);
     openSettingsStore(d.path());
