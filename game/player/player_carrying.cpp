@@ -279,8 +279,9 @@ void c::showHeld(SceneObject* item) {
   const Bounds b = from->mesh->bounds();
   const Vec3 size = b.max - b.min;
   const float longest = std::max({size.x, size.y, size.z, 1e-3f});
-  // Small things at their size, big ones (the wheel) down to what fits the hand.
-  const float scale = std::min(1.0f, 0.2f / longest);
+  // Small things at their size, big ones (the can, the wheel) down to what
+  // fits the hand this close to the eye.
+  const float scale = std::min(1.0f, 0.14f / longest);
   view->transform().setLocalScale(Vec3(scale));
   view->transform().setLocalPosition(-(b.min + b.max) * 0.5f * scale);
   renderer->setEnabled(true);

@@ -52,8 +52,9 @@ void c::update() {
   allowMouseLook(isActive(GameplayPanel) && !done && !failed && !playingCinematic &&
                  time().timeScale() > 0);
   clownProximity();
-  if (hint) hint->object().setActive(false);
+  mHintShown = false;  // step 2: hidden unless the look-ahead says otherwise
   lookAhead();
+  showHint();
   if (done) return;
   if (hiding) {
     if (started) return;
@@ -73,7 +74,13 @@ void c::update() {
   walkingStep();
 }
 
-gameplay* c::level() const { return find<gameplay>(); }
+// The scene's level controller, found once and kept (a scene search in every
+// frame of the look-ahead cost 50 us).
+gameplay* c::level() const {
+  gameplay* g = mLevel.get();
+  if (!g && (g = find<gameplay>())) mLevel = Ref<gameplay>(*g);
+  return g;
+}
 
 void c::bind(ClassBuilder<c>& b) {
   b.field("moveSpeed", &c::moveSpeed)

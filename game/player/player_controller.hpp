@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/core.hpp"
@@ -143,6 +144,8 @@ class c : public engine::Behaviour {
   void lookAhead();
   void obstaclePrompt(engine::SceneObject& target);
   void guardInteraction();
+  void sayHint(std::string_view text);
+  void showHint();
   // Carrying.
   void takeItem(engine::SceneObject& item);
   void letGo(engine::SceneObject& item);
@@ -170,6 +173,8 @@ class c : public engine::Behaviour {
   // The key's guide reset fires once per obstacle looked at, not every frame.
   engine::Ref<engine::SceneObject> mKeyGuideTarget;
   int mGuideResets = 0;
+  bool mHintShown = false;  // the prompt line this frame
+  mutable engine::Ref<gameplay> mLevel;
 };
 
 }  // namespace game

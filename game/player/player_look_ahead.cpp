@@ -132,7 +132,7 @@ void c::lookAhead() {
     hit = physics::raycast(scene(), {cam->transform().position(), cam->transform().forward()},
                            kReach, playerLayer);
   if (!hit) {
-    if (hint) hint->object().setActive(false);
+    mHintShown = false;
     setActive(interactButton, false);
     otherObject.reset();
     setActive(hideButton, false);
@@ -149,14 +149,11 @@ void c::lookAhead() {
     return;
   }
   if (it->Type == Interactable::pickable && !carrying) {
-    if (hint) hint->object().setActive(false);
+    mHintShown = false;
     setActive(interactButton, true);
     otherObject = Ref<SceneObject>(h);
   } else if (it->Type == Interactable::hidingPlace && !hiding) {
-    if (hint) {
-      hint->text = "Hide here to avoid the clown";
-      hint->object().setActive(true);
-    }
+    sayHint("Hide here to avoid the clown");
     setActive(hideButton, true);
     otherObject = Ref<SceneObject>(h);
   } else if (hiding) {
@@ -180,18 +177,14 @@ void c::obstaclePrompt(SceneObject& target) {
     mKeyGuideTarget.reset();
     return;
   }
-  auto say = [&] {
-    if (!hint) return;
-    hint->text = std::string(row->text);
-    hint->object().setActive(true);
-  };
+  auto say = [&] { sayHint(row->text); };
   switch (row->prompt) {
     case Prompt::Offer:
-      if (hint) hint->object().setActive(false);
+      mHintShown = false;
       setActive(interactButton, true);
       break;
     case Prompt::OfferAndResetGuide:
-      if (hint) hint->object().setActive(false);
+      mHintShown = false;
       setActive(interactButton, true);
       // Once for each obstacle looked at with the key, not in every frame.
       if (!(mKeyGuideTarget == &target)) {
@@ -216,6 +209,18 @@ void c::obstaclePrompt(SceneObject& target) {
     case Prompt::Nothing: break;
   }
   mKeyGuideTarget.reset();
+}
+
+void c::sayHint(std::string_view text) {
+  // The same words as last frame are not written again (a new text is laid out anew).
+  if (hint && hint->text != text) hint->text = std::string(text);
+  mHintShown = true;
+}
+
+// The prompt line shows or hides once the frame's prompt is known: hiding it
+// in step 2 and showing it again in step 3 every frame rebuilt it each time.
+void c::showHint() {
+  if (hint && hint->object().activeSelf() != mHintShown) hint->object().setActive(mHintShown);
 }
 
 // A grab that never comes, or an obstacle that never lets go, must not keep
