@@ -4,7 +4,7 @@ the Ward's noise props made live (trays and bottles that fall, sound and
 send the clown searching)."""
 
 from actors import mesh
-from scene import obj, comp, rect
+from scene import obj, comp, rect, find
 
 CLOWN_WHITE = "#d9d3c8"
 CLOWN_RED = "#9e1b1b"
@@ -151,18 +151,6 @@ def live(prop):
              pauseWithGame=True),
     ])
     return prop
-
-
-def find(objects, path):
-    parts = path.strip("/").split("/")
-    level = objects
-    found = None
-    for name in parts:
-        found = next((o for o in level if o["name"] == name), None)
-        if found is None:
-            raise KeyError(path)
-        level = found.get("children", [])
-    return found
 
 
 def noise_props(objects, anchors):

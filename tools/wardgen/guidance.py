@@ -12,7 +12,7 @@ level controller's fields from game_manager_fields()."""
 import math
 
 import clown
-from scene import obj, comp
+from scene import obj, comp, find
 
 STEP_SIZE = 0.7
 # A print is laid 0.1 above the floor (the guide settles it there); its sole
@@ -108,15 +108,7 @@ def game_manager_fields():
 # Effects on the level's own objects
 
 def _find(objects, path):
-    parts = [p for p in path.split("/") if p]
-    level = objects
-    found = None
-    for name in parts:
-        found = next((o for o in level if o.get("name") == name), None)
-        if found is None:
-            return None
-        level = found.get("children", [])
-    return found
+    return find(objects, path, None)
 
 
 def _light_of(o):

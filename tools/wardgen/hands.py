@@ -22,7 +22,7 @@ LEFT_ELBOW = (-0.12, -0.122, 0.0)
 ARM_YAW = 12
 
 # The carried item is shown here, in front of the right palm.
-RIGHT_HAND_POINT = [0.075, -0.103, 0.215]
+RIGHT_HAND_POINT = [0.085, -0.112, 0.225]
 
 
 def mesh(name, description, material="plaster", position=None, rotation=None, active=None):

@@ -4,7 +4,7 @@ on them (Interactable, objective triggers, effects, navigation blockers)."""
 
 import math
 
-from scene import obj, comp
+from scene import comp, find, obj
 
 # The obstacles' sounds (assets/sounds/*.toml).
 SOUNDS = {
@@ -21,19 +21,6 @@ SOUNDS = {
 
 # ---------------------------------------------------------------------------
 # The tree
-
-
-def find(objects, path):
-    """The object at `path` ("/Ward/Doors/lockedDoor") among top-level `objects`."""
-    names = [n for n in path.split("/") if n]
-    level = objects
-    found = None
-    for n in names:
-        found = next((o for o in level if o["name"] == n), None)
-        if found is None:
-            raise KeyError("no object " + path)
-        level = found.get("children", [])
-    return found
 
 
 def chain(objects, path):

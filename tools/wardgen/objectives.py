@@ -9,9 +9,9 @@ only one that chains the gates).
 """
 
 import objective_items as items
-from objective_kit import (add_component, blocker_for, burst, detach, end_volume, falling, find,
-                           interactable, shards, sounds, trigger, world_pose)
-from scene import comp, obj
+from objective_kit import (add_component, blocker_for, burst, detach, end_volume, falling, interactable,
+                           shards, sounds, trigger, world_pose)
+from scene import comp, find, obj
 
 GROUP = "/Level/Objectives/%d"
 EFFECTS = "/Level/ObstacleEffects"

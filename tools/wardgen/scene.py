@@ -61,3 +61,18 @@ def write(path, data):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     return text
+
+
+def find(objects, path, default=KeyError):
+    """The object at `path` ("/Ward/Doors/lockedDoor", or a plain name one
+    level down) among `objects` and their children; raises KeyError when there
+    is none, or returns `default` when one is given."""
+    level, found = objects, None
+    for name in [n for n in path.split("/") if n]:
+        found = next((o for o in level if o.get("name") == name), None)
+        if found is None:
+            if default is KeyError:
+                raise KeyError("no object " + path)
+            return default
+        level = found.get("children", [])
+    return found

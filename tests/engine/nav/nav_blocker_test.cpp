@@ -32,6 +32,16 @@ struct TwoRooms {
   }
   NavWorld& nav() { return t.scene().system<NavWorld>(); }
   NavPath across() { return nav().calculatePath({-5, 0, 0}, {5, 0, 0}); }
+  // An agent on the west side, sent to the east.
+  SceneObject& sendAcross() {
+    SceneObject& o = t.scene().createObject("Clown");
+    o.transform().setPosition({-5, 0, 0});
+    NavAgent& a = o.addComponent<NavAgent>();
+    a.radius = 0.4f;
+    a.speed = 3;
+    EXPECT_TRUE(a.setDestination({5, 0, 0}));
+    return o;
+  }
 
   TestRuntime t;
   SceneObject* door = nullptr;
@@ -76,16 +86,11 @@ TEST(NavBlocker, TheOnlyWayShutGivesAPartialPathUntilTheBlockerGoes) {
 TEST(NavBlocker, AnAgentWaitsAtTheShutDoorAndWalksThroughOnceItOpens) {
   TwoRooms r(false);
   ASSERT_TRUE(r.bake.ok()) << r.bake.message;
-  SceneObject& o = r.t.scene().createObject("Clown");
-  o.transform().setPosition({-5, 0, 0});
-  NavAgent& a = o.addComponent<NavAgent>();
-  a.radius = 0.4f;
-  a.speed = 3;
-  ASSERT_TRUE(a.setDestination({5, 0, 0}));
+  SceneObject& o = r.sendAcross();
   r.t.stepSeconds(6);
   EXPECT_LT(o.transform().position().x, -0.1f) << "it must not walk through the shut door";
   r.blocker->setEnabled(false);
-  ASSERT_TRUE(a.setDestination({5, 0, 0}));
+  ASSERT_TRUE(o.getComponent<NavAgent>()->setDestination({5, 0, 0}));
   r.t.stepSeconds(6);
   EXPECT_NEAR(o.transform().position().x, 5.0f, 0.1f);
 }
@@ -126,12 +131,7 @@ TEST(NavBlocker, AgentsWalkAWayShutOnlyToQueries) {
   r.blocker->agentsPass = true;
   r.blocker->setEnabled(true);
   EXPECT_EQ(r.across().status, PathStatus::Partial) << "the query goes round (there is no round)";
-  SceneObject& o = r.t.scene().createObject("Clown");
-  o.transform().setPosition({-5, 0, 0});
-  NavAgent& a = o.addComponent<NavAgent>();
-  a.radius = 0.4f;
-  a.speed = 3;
-  ASSERT_TRUE(a.setDestination({5, 0, 0}));
+  SceneObject& o = r.sendAcross();
   r.t.stepSeconds(6);
   EXPECT_NEAR(o.transform().position().x, 5.0f, 0.1f);
 }

@@ -13,6 +13,7 @@
 #include "engine/render/render_service.hpp"
 #include "tests/engine/render/gl_window.hpp"
 #include "tests/game/clown/clown_world.hpp"
+#include "tests/game/support/game_window.hpp"
 
 using namespace engine;
 using clowntest::ClownWorld;
@@ -30,19 +31,7 @@ double meanLuma(const rendertest::Image& img) {
   return img.width > 0 ? sum / (static_cast<double>(img.width) * img.height) : 0;
 }
 
-// A window with GL, as the render tests open one; null (with the reason) when
-// this machine has none.
-std::shared_ptr<Platform> openWindow(std::string& why, bool& broken) {
-  const char* display = std::getenv("DISPLAY");
-  setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 1);
-  Platform::Config config;
-  config.vsync = false;
-  config.resizable = false;
-  Platform::Failure failure;
-  auto platform = Platform::open(config, why, &failure);
-  broken = failure == Platform::Failure::RendererFailed;
-  return platform;
-}
+using gametest::openGameWindow;
 
 class Pictures {
  public:
@@ -85,7 +74,7 @@ class Pictures {
 TEST(ClownPictures, PatrolAlarmCatchAndTheOverlay) {
   std::string why;
   bool broken = false;
-  auto window = openWindow(why, broken);
+  auto window = openGameWindow(why, broken);
   if (!window) {
     if (broken) FAIL() << why;
     GTEST_SKIP() << why;

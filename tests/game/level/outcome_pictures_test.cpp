@@ -24,86 +24,16 @@
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
 #include "tests/engine/render/gl_window.hpp"
+#include "tests/game/support/game_window.hpp"
 
 using namespace engine;
 using rendertest::Image;
 
 namespace {
 
-// Frames of 0.1 s keep the run short; timers and fades go by the clock.
-constexpr double kDt = 0.1;
-
-struct GameWindow {
-  Runtime rt;
-  std::shared_ptr<Platform> platform;
-  testsupport::TempDir data;
-  std::string dir;
-
-  bool open(std::string& why, bool& broken) {
-    const char* display = std::getenv("DISPLAY");
-    setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 1);
-    Platform::Config config;
-    config.vsync = false;
-    config.resizable = false;
-    Platform::Failure failure;
-    platform = Platform::open(config, why, &failure);
-    broken = failure == Platform::Failure::RendererFailed;
-    if (!platform) return false;
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
-    Options opts;
-    opts.dataDir = data.path();
-    opts.mute = true;
-    if (!installEngine(rt, opts, platform)) {
-      why = "the engine did not start";
-      broken = true;
-      return false;
-    }
-    const char* keep = std::getenv("OUTCOME_SHOTS");
-    dir = keep ? keep : data.path();
-    std::filesystem::create_directories(dir);
-    return true;
-  }
-  void step(int frames, double dt = kDt) {
-    for (int i = 0; i < frames; ++i) {
-      rt.frame(dt);
-      platform->present();
-    }
-  }
-  Image shoot(const std::string& name) {
-    const std::string path = dir + "/" + name + ".png";
-    platform->renderer()->requestScreenshot(path);
-    step(1, 1.0 / 60);
-    return rendertest::readPng(path);
-  }
-  game::gameplay& level() { return *rt.world().find<game::gameplay>(); }
-  game::c& player() { return *rt.world().find<game::c>(); }
-  void pose(const Vec3& feet, float yaw, float pitch) {
-    player().object().transform().setPositionAndRotation(feet, quatFromEuler({0, yaw, 0}));
-    if (auto* l = rt.world().find<game::look>()) l->setPitch(pitch);
-    step(3, 1.0 / 60);
-  }
-};
-
-// Mean of |a - b| over the pixels of a box (fractions of the picture).
-double difference(const Image& a, const Image& b, float x0 = 0, float y0 = 0, float x1 = 1,
-                  float y1 = 1) {
-  if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
-  double sum = 0;
-  int n = 0;
-  for (int y = static_cast<int>(y0 * a.height); y < static_cast<int>(y1 * a.height); ++y)
-    for (int x = static_cast<int>(x0 * a.width); x < static_cast<int>(x1 * a.width); ++x, ++n)
-      for (int c = 0; c < 3; ++c) sum += std::abs(a.at(x, y)[c] - b.at(x, y)[c]);
-  return n ? sum / (3.0 * n) : 0;
-}
-
-double mean(const Image& img, int channel, float x0 = 0, float y0 = 0, float x1 = 1, float y1 = 1) {
-  double sum = 0;
-  int n = 0;
-  for (int y = static_cast<int>(y0 * img.height); y < static_cast<int>(y1 * img.height); ++y)
-    for (int x = static_cast<int>(x0 * img.width); x < static_cast<int>(x1 * img.width); ++x, ++n)
-      sum += img.at(x, y)[channel];
-  return n ? sum / n : 0;
-}
+using gametest::difference;
+using gametest::GameWindow;
+using gametest::mean;
 
 // The fuel can of objective 6 where the level puts it; a stand-in of the
 // same name at its spot when the level has none yet.
@@ -124,7 +54,7 @@ TEST(OutcomePictures, GuidesEffectsAndScreensDrawnInTheWard) {
   GameWindow w;
   std::string why;
   bool broken = false;
-  if (!w.open(why, broken)) {
+  if (!w.open(why, broken, "OUTCOME_SHOTS")) {
     if (broken) FAIL() << why;
     GTEST_SKIP() << "no GL context on this machine: " << why;
   }
