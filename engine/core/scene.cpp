@@ -401,9 +401,10 @@ World::~World() {
   mPersistent.reset();
 }
 
-std::vector<Scene*> World::scenes() const {
-  std::vector<Scene*> out{mPersistent.get()};
-  if (mActive) out.push_back(mActive.get());
+World::SceneRange World::scenes() const {
+  SceneRange out;
+  out.items[out.count++] = mPersistent.get();
+  if (mActive) out.items[out.count++] = mActive.get();
   return out;
 }
 

@@ -180,8 +180,15 @@ struct World {
   Scene* activeScene() const { return mActive.get(); }
   // Objects kept across loads live here.
   Scene& persistentScene() { return *mPersistent; }
-  // The persistent scene, then the active scene.
-  std::vector<Scene*> scenes() const;
+  // The persistent scene, then the active scene (a range over at most two:
+  // searches run every frame and must not allocate).
+  struct SceneRange {
+    Scene* items[2] = {nullptr, nullptr};
+    int count = 0;
+    Scene* const* begin() const { return items; }
+    Scene* const* end() const { return items + count; }
+  };
+  SceneRange scenes() const;
   template <class F>
   void forEachScene(F&& fn) const {
     fn(*mPersistent);

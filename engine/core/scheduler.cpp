@@ -221,11 +221,8 @@ size_t InvokeScheduler::count() const {
 
 void InvokeScheduler::step() {
   const double now = mClock.time() + kTimeSlack;
-  struct Due {
-    double due;
-    uint64_t seq;
-  };
-  std::vector<Due> due;
+  std::vector<Due>& due = mDue;
+  due.clear();
   for (const Entry& e : mEntries)
     if (!e.cancelled && e.due <= now) due.push_back({e.due, e.seq});
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {

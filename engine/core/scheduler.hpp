@@ -95,6 +95,11 @@ class InvokeScheduler {
   };
   const Clock& mClock;
   std::vector<Entry> mEntries;
+  struct Due {
+    double due;
+    uint64_t seq;
+  };
+  std::vector<Due> mDue;  // step()'s scratch: kept, no allocation a frame
   uint64_t mSeq = 0;
 };
 

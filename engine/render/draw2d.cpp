@@ -125,10 +125,10 @@ void DrawList2D::nineSlice(const Rect& r, const std::shared_ptr<Texture>& textur
 
 void DrawList2D::quad(const Vec2 (&p)[4], const Vec2 (&uv)[4],
                       const std::shared_ptr<Texture>& texture, const Color& tint) {
-  polygon({p[0], p[1], p[2], p[3]}, {uv[0], uv[1], uv[2], uv[3]}, texture, tint);
+  polygon(p, uv, texture, tint);
 }
 
-void DrawList2D::polygon(const std::vector<Vec2>& points, const std::vector<Vec2>& uvs,
+void DrawList2D::polygon(std::span<const Vec2> points, std::span<const Vec2> uvs,
                          const std::shared_ptr<Texture>& texture, const Color& tint) {
   assert(points.size() == uvs.size() && "DrawList2D::polygon needs one uv per point");
   if (points.size() < 3 || tint.a <= 0) return;
@@ -183,27 +183,33 @@ void DrawList2D::filledSprite(const Rect& r, const Sprite& s, const Color& tint,
     const float ty = std::abs(d.y) > 1e-6f ? h.y / std::abs(d.y) : 1e30f;
     return c + d * std::min(tx, ty);
   };
-  std::vector<float> angles{start};
+  // At most the start, the 20 corner angles below and the end: fixed room, no allocation.
+  float angles[22];
+  int n = 0;
+  angles[n++] = start;
   // Corners inside the sweep, in sweep order.
   const float corner = std::atan2(h.y, h.x);
-  std::vector<float> corners;
+  float corners[20];
+  int m = 0;
   for (float base : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
-    for (int k = -2; k <= 2; ++k) corners.push_back(base + 2 * kPi * static_cast<float>(k));
-  std::sort(corners.begin(), corners.end());
+    for (int k = -2; k <= 2; ++k) corners[m++] = base + 2 * kPi * static_cast<float>(k);
+  std::sort(corners, corners + m);
   if (sweep > 0) {
-    for (float a : corners)
-      if (a > start && a < start + sweep) angles.push_back(a);
+    for (int i = 0; i < m; ++i)
+      if (corners[i] > start && corners[i] < start + sweep) angles[n++] = corners[i];
   } else {
-    for (auto it = corners.rbegin(); it != corners.rend(); ++it)
-      if (*it<start&& * it> start + sweep) angles.push_back(*it);
+    for (int i = m - 1; i >= 0; --i)
+      if (corners[i] < start && corners[i] > start + sweep) angles[n++] = corners[i];
   }
-  angles.push_back(start + sweep);
-  std::vector<Vec2> pts{c}, uvs;
-  for (float a : angles) pts.push_back(edge(a));
-  for (const Vec2& p : pts)
-    uvs.push_back(
-        {uv.x + (uv.z - uv.x) * (p.x - r.x) / r.w, uv.y + (uv.w - uv.y) * (p.y - r.y) / r.h});
-  polygon(pts, uvs, s.texture, tint);
+  angles[n++] = start + sweep;
+  Vec2 pts[23], uvs[23];
+  pts[0] = c;
+  for (int i = 0; i < n; ++i) pts[i + 1] = edge(angles[i]);
+  for (int i = 0; i <= n; ++i)
+    uvs[i] = {uv.x + (uv.z - uv.x) * (pts[i].x - r.x) / r.w,
+              uv.y + (uv.w - uv.y) * (pts[i].y - r.y) / r.h};
+  const auto count = static_cast<size_t>(n + 1);
+  polygon({pts, count}, {uvs, count}, s.texture, tint);
 }
 
 float DrawList2D::text(Font& font, float px, Vec2 topLeft, std::string_view s, const Color& color) {
@@ -239,9 +245,10 @@ float DrawList2D::text(Font& font, float px, Vec2 topLeft, std::string_view s, c
 
 float DrawList2D::textBox(Font& font, float px, const Rect& box, std::string_view s,
                           const Color& color, TextAlign align, TextVAlign valign, bool wrap) {
-  std::vector<TextLine> lines;
+  std::vector<TextLine>& lines = mLines;
+  lines.clear();
   if (wrap) {
-    lines = font.wrap(s, px, box.w);
+    font.wrap(s, px, box.w, lines);
   } else {
     size_t start = 0;
     for (size_t i = 0; i <= s.size(); ++i)

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -100,7 +101,7 @@ class DrawList2D {
   void quad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const std::shared_ptr<Texture>& texture,
             const Color& tint);
   // A convex polygon as a fan around its first point (radial fills, joystick rings).
-  void polygon(const std::vector<Vec2>& points, const std::vector<Vec2>& uvs,
+  void polygon(std::span<const Vec2> points, std::span<const Vec2> uvs,
                const std::shared_ptr<Texture>& texture, const Color& tint);
 
   // One line of text whose top (ascender line) starts at `topLeft`; returns
@@ -135,6 +136,7 @@ class DrawList2D {
   std::vector<uint32_t> mIndices;
   std::vector<DrawCmd2D> mCommands;
   std::vector<std::shared_ptr<Texture>> mKeep;
+  std::vector<TextLine> mLines;  // textBox()'s scratch
 };
 
 }  // namespace engine::render

@@ -155,6 +155,12 @@ Vec2 Font::measure(std::string_view s, float px) const {
 
 std::vector<TextLine> Font::wrap(std::string_view s, float px, float maxWidth) const {
   std::vector<TextLine> out;
+  wrap(s, px, maxWidth, out);
+  return out;
+}
+
+void Font::wrap(std::string_view s, float px, float maxWidth, std::vector<TextLine>& out) const {
+  out.clear();
   auto push = [&](size_t b, size_t e) {
     while (e > b && s[e - 1] == ' ') --e;  // trailing spaces take no room
     out.push_back({b, e, lineWidth(s.substr(b, e - b), px)});
@@ -198,7 +204,6 @@ std::vector<TextLine> Font::wrap(std::string_view s, float px, float maxWidth) c
     if (nl == std::string_view::npos) break;
     para = nl + 1;
   }
-  return out;
 }
 
 Font::SizeCache& Font::sizeCache(float px) {

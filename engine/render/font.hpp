@@ -72,6 +72,8 @@ class Font : public Asset {
   // Greedy word wrap into lines no wider than `maxWidth` (a word wider than
   // that is broken between characters); '\n' always breaks.
   std::vector<TextLine> wrap(std::string_view utf8, float px, float maxWidth) const;
+  // The same into `out` (cleared first; its room is reused: no allocation a frame).
+  void wrap(std::string_view utf8, float px, float maxWidth, std::vector<TextLine>& out) const;
   bool hasGlyph(char32_t cp) const;
 
   // Baking (main thread) ------------------------------------------------------

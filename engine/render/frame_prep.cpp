@@ -78,8 +78,10 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
   const bool byAreas = reg.areaCulling && !out.areas.empty();
   // The views keep their lists' room from frame to frame.
   out.cameras.assign(reg.cameras.begin(), reg.cameras.end());
-  std::stable_sort(out.cameras.begin(), out.cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Lowest depth first, ties in the registry's order (std::sort needs no buffer).
+  std::sort(out.cameras.begin(), out.cameras.end(), [](const Camera* a, const Camera* b) {
+    return a->depth != b->depth ? a->depth < b->depth : a->registryIndex < b->registryIndex;
+  });
   out.views.resize(out.cameras.size());
   for (size_t i = 0; i < out.cameras.size(); ++i) {
     Camera* cam = out.cameras[i];

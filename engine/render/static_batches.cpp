@@ -39,10 +39,10 @@ bool StaticBatcher::update(RenderRegistry& reg, float cell, const AreaGraph* are
   mAreasVersion = areasVersion;
   if (reg.membership != mMembership) {
     mMembership = reg.membership;
-    std::vector<Member> now;
-    gather(reg, now);
-    if (now != mMembers) {
-      mMembers = std::move(now);
+    // Gathered into kept room: renderers come and go often (flicker, hands).
+    gather(reg, mGathered);
+    if (mGathered != mMembers) {
+      mMembers.swap(mGathered);
       changed = true;
     }
   } else {

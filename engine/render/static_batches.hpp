@@ -99,7 +99,7 @@ class StaticBatcher {
   const AreaGraph* mAreas = nullptr;
   uint64_t mAreasVersion = 0;
   uint64_t mMembership = ~0ull;
-  std::vector<Member> mMembers;
+  std::vector<Member> mMembers, mGathered;
   std::vector<StaticBatch> mBatches;
   std::unordered_set<const Renderer*> mBatched;
   int mRebuilds = 0;

@@ -87,10 +87,12 @@ void Input::beginFrame() {
   mAnyKeyDown = false;
 }
 
-std::vector<InputEvent> Input::takeEvents() {
-  std::vector<InputEvent> out;
-  out.swap(mQueue);
-  return out;
+const std::vector<InputEvent>& Input::takeEvents() {
+  // The two queues trade places: neither gives its room back, so posting
+  // and taking allocate nothing once they have grown.
+  mTaken.clear();
+  mTaken.swap(mQueue);
+  return mTaken;
 }
 
 int Input::freeFingerId() {

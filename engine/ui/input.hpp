@@ -127,7 +127,7 @@ class Input {
   // Ended touches leave, the others turn Stationary; per-frame flags clear.
   void beginFrame();
   // The queued events, in order; the queue is left empty.
-  std::vector<InputEvent> takeEvents();
+  const std::vector<InputEvent>& takeEvents();  // valid until the next call
   // Applies one event; pointer changes it caused are appended to `out`.
   void apply(const InputEvent& e, std::vector<PointerChange>& out);
   // After the frame's events: the action layer reads the devices.
@@ -158,7 +158,7 @@ class Input {
 
   std::vector<Touch> mTouches;   // sorted by finger id
   std::vector<Finger> mFingers;  // fingers down: platform id -> finger id
-  std::vector<InputEvent> mQueue;
+  std::vector<InputEvent> mQueue, mTaken;
   Vec2 mMousePosition{0}, mMouseDelta{0}, mMouseScroll{0};
   std::array<Button, static_cast<size_t>(MouseButton::Count)> mMouse{};
   std::array<Button, static_cast<size_t>(Key::Count)> mKeys{};

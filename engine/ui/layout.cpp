@@ -50,11 +50,13 @@ size_t Layout::nodeCount() const {
 }
 
 void Layout::build(const Context& ctx, const Input& input) {
-  std::vector<Canvas*> canvases;
+  std::vector<Canvas*>& canvases = mOrder;  // kept: the layout runs every frame
+  canvases.clear();
   for (Canvas* c : Canvas::enabledCanvases())
     if (&c->ctx() == &ctx && c->object().activeInHierarchy()) canvases.push_back(c);
   // A canvas inside another's subtree still lays out on its own.
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+  // A total order (serials are unique): std::sort, which needs no buffer.
+  std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
     return a->serial() < b->serial();
   });
@@ -86,7 +88,9 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
   const Rect safeScreen{Vec2(screen.safeLeft, screen.safeBottom),
                         screen.size() - Vec2(screen.safeRight, screen.safeTop)};
 
-  std::vector<Pending> stack;
+  // Kept from call to call (main thread only): the layout runs every frame.
+  static std::vector<Pending> stack;
+  stack.clear();
   stack.push_back({&canvas.object(), -1, Frame{Vec2(0), Vec2(scale)}, canvas.mRect});
   while (!stack.empty()) {
     Pending p = stack.back();

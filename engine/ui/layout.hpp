@@ -65,6 +65,7 @@ class Layout {
  private:
   void layoutCanvas(CanvasLayout& out, const Input& input);
   std::vector<CanvasLayout> mCanvases;
+  std::vector<Canvas*> mOrder;  // scratch
   size_t mUsed = 0;
   bool mDirty = true;
 };
