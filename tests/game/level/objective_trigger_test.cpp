@@ -137,3 +137,34 @@ TEST(SceneCheck, RefusesAPickableWithoutAColliderAndAnIconOutsideTheList) {
             std::string::npos)
       << problems[1];
 }
+
+// Bad input that plays on: an obstacle no reaction knows and a trigger with
+// no trigger collider each warn once, naming the object; the first is offered
+// nothing and, used anyway, changes nothing and holds no control.
+TEST(BadInput, AnUnknownObstacleAndAColliderlessTriggerWarnOnceAndLockNothing) {
+  InteractionBench b(4);
+  LogCapture log;
+  SceneObject& vase = b.add("vase", game::Interactable::breakable);
+  SceneObject& bare = b.scene().createObject("BareTrigger");
+  bare.addComponent<game::objective>().objectvieNo = 1;
+  b.face(vase);
+  b.step(5);
+  EXPECT_EQ(
+      log.count("/vase: no reaction for an obstacle named \"vase\"; using it will do nothing"), 1u);
+  EXPECT_TRUE(log.containsSubstring(
+      "/BareTrigger: an objective trigger without a trigger collider never reacts"));
+  EXPECT_FALSE(b.interactShown());
+  b.player->Interact();
+  b.step();
+  EXPECT_FALSE(b.player->interacting);
+  EXPECT_NE(vase.getComponent<game::Interactable>(), nullptr);
+  EXPECT_TRUE(b.player->enabled());
+}
+
+TEST(BadInput, ACinematicInteractableIsOfferedNothing) {
+  InteractionBench b(4);
+  b.face(b.add("poster", game::Interactable::cinematic));
+  EXPECT_FALSE(b.interactShown());
+  EXPECT_FALSE(b.player->hideButton->activeSelf());
+  EXPECT_FALSE(b.hintShown());
+}
