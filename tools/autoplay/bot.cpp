@@ -300,6 +300,7 @@ void Bot::inLevel(Runtime& rt, Scene& scene) {
     mWalked.push_back(at);
   }
 
+  if (evade(scene, dt)) return;
   if (mRoad.step >= mSteps->size()) {
     // The road is walked: the level's own end decides.
     mRoad.phase = Phase::Ending;

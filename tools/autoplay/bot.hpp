@@ -8,8 +8,10 @@
 // step: it picks a place to stand by the step's target (the shortest walk to
 // a spot on the mesh within reach of it), walks there (walker.hpp), turns its
 // eyes onto the target, and taps the button the look-ahead offers, until the
-// step is seen done. The run ends cleared, caught, blocked (with the reason)
-// or out of time; each step and the outcome go to the log.
+// step is seen done. Around the clown it plays wary (bot_evade.cpp): out of
+// its sight and earshot, still while its patrol passes, hiding or running
+// when chased. The run ends cleared, caught, blocked (with the reason) or out
+// of time; each step and the outcome go to the log.
 //
 // Threading: main thread, after each frame (its inputs land in the next one).
 #pragma once
@@ -33,6 +35,9 @@ class Button;
 }
 
 namespace tools {
+
+struct ClownView;
+struct Escape;
 
 // The first interactable button at or under `root`, depth first; none when hidden.
 engine::ui::Button* firstButtonUnder(engine::SceneObject* root);
@@ -65,6 +70,10 @@ class Bot {
     double timeLimit = 300;  // seconds of game time in the level
     double stepLimit = 100;  // seconds for one step
     double endLimit = 12;    // seconds for the level to clear once the road is walked
+    // Plays around the clown (bot_evade.cpp): keeps out of its sight and
+    // earshot, hides when it hunts, waits for its patrol to pass. Off, the
+    // bot walks its road whatever the clown does.
+    bool wary = true;
   };
 
   explicit Bot(Config config) : mConfig(config) {}
@@ -102,6 +111,22 @@ class Bot {
   void tap(engine::SceneObject* o);
   void finish(Outcome o, const std::string& why);
 
+  // Around the clown (bot_evade.cpp): true when evading takes this frame.
+  enum class Evasion { None, Holding, Daring, Fleeing, Hiding, Hidden, Leaving };
+  bool evade(engine::Scene& scene, float dt);
+  bool avoid(engine::Scene& scene, const ClownView& clown, RoadStep::Kind kind, float dt);
+  bool flee(engine::Scene& scene, const ClownView& clown, float dt);
+  Escape runForTheEnd(engine::Scene& scene, const ClownView& clown, const engine::Vec3& at) const;
+  void startFleeing(const std::string& why);
+  void startHiding(engine::SceneObject& place, const std::string& why);
+  bool stayHidden(engine::Scene& scene, const ClownView& clown, float dt);
+  bool safeToGo(engine::Scene& scene, const ClownView& clown, const engine::Vec3& out) const;
+  std::vector<engine::Vec3> routeTo(engine::Scene& scene, const engine::Vec3& from) const;
+  void keepRoad();
+  void resumeRoad();
+  void setSprint(engine::Scene& scene, bool on);
+  void logClown(engine::Scene& scene, const ClownView& clown);
+
   engine::Runtime* mRt = nullptr;
   Config mConfig;
   Outcome mOutcome = Outcome::Running;
@@ -118,6 +143,19 @@ class Bot {
   std::string mReason;
   std::vector<engine::Vec3> mWalked;
   float mDistance = 0;
+
+  // The evasion: a detour of its own steps (hide, leave) in place of the
+  // road's, which resumes afterwards from where it was.
+  Evasion mEvasion = Evasion::None;
+  int mClownState = -1;  // as last seen, for the log
+  engine::Vec3 mClownStill{0};
+  double mClownStillFor = 0;
+  double mSinceLeft = 1e9;  // seconds since the bot last came out of hiding
+  double mEvasionTime = 0;
+  std::vector<RoadStep> mDetour;
+  std::string mHideName;
+  RoadProgress mSavedRoad;
+  const std::vector<RoadStep>* mSavedSteps = nullptr;
 };
 
 }  // namespace tools
