@@ -8,7 +8,6 @@
 // Threading: main thread; reads the scene only.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/core/math.hpp"
