@@ -87,12 +87,17 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     config.height = opts.height;
     config.fullscreen = opts.fullscreen;
     config.vsync = !opts.noVsync;
+    // A run that ends by itself may draw off screen, or go on without a window.
+    const bool ends =
+        opts.frames > 0 || !opts.screenshot.empty() || !opts.map.empty() || opts.autoplay;
+    config.offscreenFallback = ends;
     std::string error;
     platform = Platform::open(config, error);
     if (!platform) {
       logError(error);
       // A picture was asked for and cannot be had: say so by the exit code.
-      if (!opts.screenshot.empty()) return 1;
+      // An open-ended run with no window would be a game no one can see.
+      if (!opts.screenshot.empty() || !ends) return 1;
       log("Falling back to a headless run");
     }
   }

@@ -27,6 +27,11 @@ constexpr ContextKind kContextKinds[] = {
     {"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
 };
 
+// SDL's own messages are the library's business: into the log, at Debug.
+void sdlLogToOurs(void*, int category, SDL_LogPriority, const char* message) {
+  logDebug(fmt::format("SDL ({}): {}", category, message ? message : ""));
+}
+
 std::string screenshotName() {
   const std::time_t t = std::time(nullptr);
   char buf[64];
@@ -43,7 +48,15 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
     return std::shared_ptr<Platform>();
   };
   if (failure) *failure = Failure::None;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  SDL_LogSetOutputFunction(sdlLogToOurs, nullptr);
+  int initialised = 0;
+  {
+    // Each video driver SDL tries may print why it cannot run (Wayland's
+    // "XDG_RUNTIME_DIR is invalid").
+    LibraryOutputToLog quiet("SDL");
+    initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (initialised != 0) {
     error = fmt::format(
         "No window: SDL could not start its video ({}). Run with --headless to play "
         "without a window.",
@@ -51,6 +64,14 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
     return failed(Failure::NoVideo);
   }
   const char* driver = SDL_GetCurrentVideoDriver();
+  if (!config.offscreenFallback && !std::getenv("SDL_VIDEODRIVER") && driver &&
+      (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    error =
+        "No display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?). Run with --headless "
+        "to play without a window, add --frames N for a run that ends, or start it under xvfb-run.";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return failed(Failure::NoDisplay);
+  }
   auto p = std::shared_ptr<Platform>(new Platform());
   std::string tried;
   // GRINHOUSE_GL=desktop tries desktop GL first (to check the fallback path).
@@ -71,9 +92,12 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    p->mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
-    if (p->mWindow) p->mContext = SDL_GL_CreateContext(p->mWindow);
+    {
+      LibraryOutputToLog quiet("SDL");  // Mesa's and EGL's own complaints
+      p->mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+      if (p->mWindow) p->mContext = SDL_GL_CreateContext(p->mWindow);
+    }
     if (p->mContext) break;
     tried += fmt::format("{}{} ({})", tried.empty() ? "" : ", ", kind.name, SDL_GetError());
     if (p->mWindow) SDL_DestroyWindow(p->mWindow);

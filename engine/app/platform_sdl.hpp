@@ -47,12 +47,16 @@ class Platform final : public RuntimeModule {
     bool fullscreen = false;
     bool vsync = true;
     bool resizable = true;
+    // SDL falls back to its off-screen driver when no display answers; that
+    // is no window for a player, only for runs that end on their own (frames,
+    // pictures). Asked for by name in SDL_VIDEODRIVER, it is always taken.
+    bool offscreenFallback = false;
   };
 
   // Why open() failed: this machine has no window or GL to give (a status:
-  // run headless), or the renderer could not start on the context it got (a
-  // defect: a shader that does not compile).
-  enum class Failure { None, NoVideo, NoGlContext, RendererFailed };
+  // run headless), no display to put a window on, or the renderer could not
+  // start on the context it got (a defect: a shader that does not compile).
+  enum class Failure { None, NoVideo, NoDisplay, NoGlContext, RendererFailed };
 
   // Opens the window with an OpenGL ES 3.0 context, else desktop GL 3.3 core
   // (GRINHOUSE_GL=desktop tries desktop GL first), and the GL renderer. Null, with `error` naming

@@ -232,7 +232,12 @@ std::shared_ptr<SdlInput> SdlInput::attach(std::shared_ptr<Platform> owner, ui::
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   auto state = std::make_unique<State>(std::move(owner), input);
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+  int pads = 0;
+  {
+    LibraryOutputToLog quiet("SDL");  // udev and joystick drivers say what they lack
+    pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  if (pads == 0) {
     state->padSystem = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) state->openPad(i);
   } else {

@@ -290,7 +290,12 @@ std::unique_ptr<AudioOutput> openOpenAlOutput(int voices, std::string& error) {
     error = "another runtime of this process holds the sound device";
     return nullptr;
   }
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = nullptr;
+  {
+    // With no sound card ALSA and OpenAL print a page of reasons.
+    LibraryOutputToLog quiet("OpenAL");
+    device = alcOpenDevice(nullptr);
+  }
   if (!device) {
     error = "OpenAL Soft could not open the default device (ALSOFT_DRIVERS=null mixes without one)";
     return nullptr;

@@ -1,14 +1,17 @@
 #include "engine/core/log.hpp"
 
-#include "engine/core/printable.hpp"
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include "engine/core/printable.hpp"
 
 namespace engine {
 
@@ -24,11 +27,28 @@ LogState& state() {
   return s;
 }
 
+// The terminal as it was at start-up, through a descriptor of its own: a
+// LibraryOutputToLog that borrows fd 2 for a while does not swallow the log.
+FILE* terminal() {
+  static FILE* out = [] {
+    int fd = dup(STDERR_FILENO);
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f && fd >= 0) close(fd);
+    return f ? f : stderr;
+  }();
+  return out;
+}
+
+using TerminalSink = spdlog::sinks::ansicolor_sink<spdlog::details::console_mutex>;
+
+std::shared_ptr<TerminalSink> terminalSink() {
+  return std::make_shared<TerminalSink>(terminal(), spdlog::color_mode::automatic);
+}
+
 spdlog::logger& logger() {
   LogState& s = state();
   if (!s.logger) {
-    s.logger = std::make_shared<spdlog::logger>(
-        "grinhouse", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    s.logger = std::make_shared<spdlog::logger>("grinhouse", terminalSink());
     s.logger->set_pattern("[%H:%M:%S.%e] %^%l%$: %v");
     s.logger->set_level(spdlog::level::info);
   }
@@ -82,7 +102,7 @@ void logError(std::string_view line) { logAt(LogLevel::Error, line); }
 void configureLog(bool verbose, bool quiet, const std::string& filePath) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
-  auto err = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+  auto err = terminalSink();
   err->set_level(quiet ? spdlog::level::warn
                        : (verbose ? spdlog::level::debug : spdlog::level::info));
   std::vector<spdlog::sink_ptr> sinks{err};
@@ -98,6 +118,42 @@ void configureLog(bool verbose, bool quiet, const std::string& filePath) {
   s.logger = std::make_shared<spdlog::logger>("grinhouse", sinks.begin(), sinks.end());
   s.logger->set_pattern("[%H:%M:%S.%e] %^%l%$: %v");
   s.logger->set_level(spdlog::level::debug);
+  // Line by line: the file of a run killed, or still going, is complete.
+  s.logger->flush_on(spdlog::level::debug);
+}
+
+LibraryOutputToLog::LibraryOutputToLog(std::string source) : mSource(std::move(source)) {
+  FILE* held = std::tmpfile();
+  if (!held) return;  // no temporary file: the noise shows, nothing is lost
+  std::fflush(stderr);
+  mSaved = dup(STDERR_FILENO);
+  if (mSaved < 0 || dup2(fileno(held), STDERR_FILENO) < 0) {
+    if (mSaved >= 0) close(mSaved);
+    mSaved = -1;
+    std::fclose(held);
+    return;
+  }
+  mFile = held;
+}
+
+LibraryOutputToLog::~LibraryOutputToLog() {
+  if (!mFile) return;
+  FILE* held = static_cast<FILE*>(mFile);
+  std::fflush(stderr);
+  dup2(mSaved, STDERR_FILENO);
+  close(mSaved);
+  std::rewind(held);
+  std::string line;
+  for (int c = std::fgetc(held);; c = std::fgetc(held)) {
+    if (c == EOF || c == '\n') {
+      if (!line.empty()) logDebug(mSource + ": " + line);
+      line.clear();
+      if (c == EOF) break;
+    } else if (c != '\r') {
+      line += static_cast<char>(c);
+    }
+  }
+  std::fclose(held);
 }
 
 LogCapture::LogCapture() {

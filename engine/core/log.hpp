@@ -32,9 +32,28 @@ void errorf(fmt::format_string<A...> f, A&&... args) {
   logError(fmt::format(f, std::forward<A>(args)...));
 }
 
-// Where the log goes: stderr always (quiet drops Info and Debug there), and a
-// file when one is given.
+// Where the log goes: stderr always (quiet drops Info and Debug there; Debug
+// shows only when verbose), and a file when one is given, which takes every
+// level and is flushed line by line (a killed run keeps its log).
 void configureLog(bool verbose, bool quiet, const std::string& filePath = {});
+
+// While it lives, what libraries write straight to the process's stderr (ALSA,
+// Wayland, Mesa, OpenAL) is held back and then logged at Debug level, one line
+// each, after `source` ("SDL: ALSA lib ..."). The log itself keeps writing to
+// the terminal meanwhile. Wrap library calls only: a crash inside one still
+// prints to stderr once the guard is gone, not before.
+class LibraryOutputToLog {
+ public:
+  explicit LibraryOutputToLog(std::string source);
+  ~LibraryOutputToLog();
+  LibraryOutputToLog(const LibraryOutputToLog&) = delete;
+  LibraryOutputToLog& operator=(const LibraryOutputToLog&) = delete;
+
+ private:
+  std::string mSource;
+  int mSaved = -1;        // the stderr to put back
+  void* mFile = nullptr;  // FILE* that took stderr's place
+};
 
 // Collects every line logged while it lives (nesting allowed).
 class LogCapture {

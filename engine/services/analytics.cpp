@@ -50,7 +50,12 @@ OutboxAnalytics::OutboxAnalytics(std::string dataDir, int64_t limit, std::string
       mLimit(limit > 0 ? limit : 1) {}
 
 OutboxAnalytics::~OutboxAnalytics() {
-  if (!mWorker.joinable()) return;
+  if (!mWorker.joinable()) {
+    if (!mQueue.empty())
+      logDebug(fmt::format("Analytics: {} design events not recorded: never initialised",
+                           mQueue.size()));
+    return;
+  }
   {
     std::lock_guard lock(mMutex);
     mStop = true;
@@ -67,15 +72,6 @@ void OutboxAnalytics::initialize() {
 }
 
 void OutboxAnalytics::designEvent(std::string_view name) {
-  if (!mInitialized) {
-    if (!mWarnedEarly)
-      warnf(
-          "Analytics: design event \"{}\" sent before initialize(): not recorded (nor any "
-          "other until initialize())",
-          name.substr(0, 80));
-    mWarnedEarly = true;
-    return;
-  }
   if (store::KeyProblem p = store::checkText(name, kMaxEventNameLength);
       p != store::KeyProblem::None) {
     if (mWarnedNames++ < kMaxWarnedNames)
@@ -85,6 +81,12 @@ void OutboxAnalytics::designEvent(std::string_view name) {
   }
   {
     std::lock_guard lock(mMutex);
+    // Before initialize() the worker is not there yet: events wait for it,
+    // a bounded number of them.
+    if (!mInitialized && mQueue.size() >= kMaxEarlyEvents) {
+      ++mDropped;
+      return;
+    }
     mQueue.push_back({std::chrono::system_clock::now(), std::string(name)});
   }
   mWake.notify_one();

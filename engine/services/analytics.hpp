@@ -7,8 +7,9 @@
 // out when the service ends (at exit), so a normal quit loses nothing.
 //
 // Event names are text of 1 to 256 bytes without control characters; others
-// are refused with one log line. Events sent before initialize() are refused
-// too (one line for all of them): the game initialises first.
+// are refused with one log line. Events sent before initialize() (the menu's
+// first-run gift comes before it) wait for it, up to kMaxEarlyEvents of them,
+// with the time they were sent.
 //
 // Implementations: OutboxAnalytics (the real one), NullAnalytics (drops
 // everything), RecordingAnalytics (tests read what was sent).
@@ -69,8 +70,8 @@ class OutboxAnalytics : public Analytics {
 
   const std::string mDataDir, mBuild, mSession;
   const int64_t mLimit;
+  static constexpr size_t kMaxEarlyEvents = 256;
   bool mInitialized = false;
-  bool mWarnedEarly = false;
   size_t mWarnedNames = 0;
 
   std::thread mWorker;

@@ -271,7 +271,7 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
   return true;
 }
 
-const Config::Entry* Config::find(std::string_view key, ConfigType type) const {
+const Config::Entry* Config::find(std::string_view key, [[maybe_unused]] ConfigType type) const {
   [[maybe_unused]] const ConfigKeySpec* spec = findConfigKey(key);
   assert(spec && "Unknown settings key: declare it in engine/services/config_schema.cpp");
   assert((!spec || spec->type == type) &&

@@ -358,7 +358,9 @@ void ScriptedAdService::setInspectorResult(std::optional<AdError> error) {
 
 bool ScriptedAdService::onScreen(AdFormat format) const {
   auto it = mState->screen.find(format);
-  return it != mState->screen.end() && !it->second.expired() && !it->second.lock()->destroyed();
+  if (it == mState->screen.end()) return false;
+  auto ad = it->second.lock();
+  return ad && !ad->destroyed();
 }
 
 bool ScriptedAdService::grantReward(Reward reward) {

@@ -178,7 +178,7 @@ void SceneLoadewr::selectLight(int i) {
 
 void SceneLoadewr::rewardAd(int i) {
   mRewardType = i;
-  log(std::to_string(i));
+  logDebug(fmt::format("Rewarded ad asked for: reward type {}", i));
   if (networkReachable(ctx())) {
     if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowRewardedAd();
     return;

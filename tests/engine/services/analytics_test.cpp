@@ -88,19 +88,22 @@ TEST(Analytics, EachRunHasItsOwnSession) {
   EXPECT_NE(events[0].session, events[1].session);
 }
 
-TEST(Analytics, EventsBeforeInitializeAreRefusedWithOneLine) {
+// The menu's first-run gift is counted before the menu initialises analytics:
+// such events wait for initialize() in the order they came, and say nothing.
+TEST(Analytics, EventsBeforeInitializeWaitForIt) {
   testsupport::TempDir dir;
   LogCapture log;
   OutboxAnalytics a(dir.path(), 1000, "b");
-  a.designEvent("Level Started 1");
+  a.designEvent("Item Purchased lighter");
   a.designEvent("Level Started 2");
-  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.lines().empty());
   a.initialize();
   a.designEvent("Level Started 3");
   a.flush();
   auto events = eventsIn(dir.path());
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].name, "Level Started 3");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].name, "Item Purchased lighter");
+  EXPECT_EQ(events[2].name, "Level Started 3");
 }
 
 TEST(Analytics, BadNamesAreRefusedAndNamed) {
