@@ -27,6 +27,11 @@ constexpr ContextKind kContextKinds[] = {
     {"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
 };
 
+constexpr int kWatchFrames = 30;           // re-measuring after a window change
+constexpr double kGrantWaitSeconds = 0.4;  // a window manager's time to go full screen
+
+double secondsNow() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
 // SDL's own messages are the library's business: into the log, at Debug.
 void sdlLogToOurs(void*, int category, SDL_LogPriority, const char* message) {
   logDebug(fmt::format("SDL ({}): {}", category, message ? message : ""));
@@ -116,6 +121,11 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
   p->mVsync = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
   p->mFullscreen = config.fullscreen;
+  if (config.fullscreen) {
+    p->mWindowed = {config.width, config.height};
+    p->mWindowedAt = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+    p->mGrantCheckAt = secondsNow() + kGrantWaitSeconds;
+  }
 
   int profile = 0;
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
@@ -131,6 +141,7 @@ std::shared_ptr<Platform> Platform::open(const Config& config, std::string& erro
     return failed(Failure::RendererFailed);  // the destructor closes the window
   }
   p->mGlDescription = p->mRenderer->description();
+  p->syncSize();
   logf("Window {}x{} (drawable {}x{}) on \"{}\": {}{}", config.width, config.height, d.x, d.y,
        driver ? driver : "?", p->mGlDescription, p->mVsync ? ", vsync" : "");
   return p;
@@ -161,30 +172,87 @@ glm::ivec2 Platform::windowSize() const {
 }
 
 glm::ivec2 Platform::drawableSize() const {
+  if (mDrawable.x > 0 && mDrawable.y > 0) return mDrawable;
   glm::ivec2 s{0};
   if (mWindow) SDL_GL_GetDrawableSize(mWindow, &s.x, &s.y);
   return s;
 }
 
 float Platform::pixelRatio() const {
-  const glm::ivec2 w = windowSize(), d = drawableSize();
-  return w.x > 0 ? static_cast<float>(d.x) / static_cast<float>(w.x) : 1.0f;
+  // SDL's two sizes are wrong together or right together: their ratio holds.
+  glm::ivec2 w{0}, d{0};
+  if (mWindow) {
+    SDL_GetWindowSize(mWindow, &w.x, &w.y);
+    SDL_GL_GetDrawableSize(mWindow, &d.x, &d.y);
+  }
+  return w.x > 0 && d.x > 0 ? static_cast<float>(d.x) / static_cast<float>(w.x) : 1.0f;
 }
 
 void Platform::setFullscreen(bool on) {
   if (!mWindow || on == mFullscreen) return;
-  if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    warnf("Full screen {}: {}", on ? "refused" : "cannot be left", SDL_GetError());
-    return;
+  if (on) {
+    const float ratio = pixelRatio();
+    mWindowed = glm::ivec2(glm::vec2(drawableSize()) / ratio);
+    SDL_GetWindowPosition(mWindow, &mWindowedAt.x, &mWindowedAt.y);
+    if (SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      warnf("Full screen refused: {}", SDL_GetError());
+      return;
+    }
+    mGrantCheckAt = secondsNow() + kGrantWaitSeconds;
+  } else {
+    if (mCoveringDisplay)
+      SDL_SetWindowBordered(mWindow, SDL_TRUE);
+    else if (SDL_SetWindowFullscreen(mWindow, 0) != 0) {
+      warnf("Full screen cannot be left: {}", SDL_GetError());
+      return;
+    }
+    mCoveringDisplay = false;
+    mGrantCheckAt = 0;
+    // SDL may keep the full-screen size it assumed: the window comes back as
+    // the player had it, and SDL's record with it.
+    if (mWindowed.x > 0 && mWindowed.y > 0) {
+      SDL_SetWindowSize(mWindow, mWindowed.x, mWindowed.y);
+      SDL_SetWindowPosition(mWindow, mWindowedAt.x, mWindowedAt.y);
+    }
   }
   mFullscreen = on;
+  mWatchFrames = kWatchFrames;
+  syncSize();
+}
+
+void Platform::checkFullscreenGranted() {
+  mGrantCheckAt = 0;
+  if (!mFullscreen || mCoveringDisplay) return;
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(mWindow);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  syncSize();
+  const glm::vec2 covered = glm::vec2(mDrawable) / pixelRatio();
+  if (covered.x + 1 >= static_cast<float>(bounds.w) &&
+      covered.y + 1 >= static_cast<float>(bounds.h))
+    return;
+  // No window manager took the request (a bare X server): cover the display
+  // with a borderless window, which needs none.
+  SDL_SetWindowFullscreen(mWindow, 0);
+  SDL_SetWindowBordered(mWindow, SDL_FALSE);
+  SDL_SetWindowPosition(mWindow, bounds.x, bounds.y);
+  SDL_SetWindowSize(mWindow, bounds.w, bounds.h);
+  mCoveringDisplay = true;
+  mWatchFrames = kWatchFrames;
+  logDebug(fmt::format("Full screen not granted ({}x{} of {}x{}): the window covers the display",
+                       mDrawable.x, mDrawable.y, bounds.w, bounds.h));
   syncSize();
 }
 
 void Platform::syncSize() {
   const Uint32 flags = SDL_GetWindowFlags(mWindow);
-  const glm::ivec2 d = drawableSize();
+  glm::ivec2 d{0};
+  SDL_GL_GetDrawableSize(mWindow, &d.x, &d.y);
+  if (mContext)
+    if (auto real = render::GlRenderer::currentSurfaceSize()) d = *real;
   mMinimised = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 || d.x <= 0 || d.y <= 0;
+  if (d == mDrawable && mRenderer) return;
+  mDrawable = d;
   if (mRenderer)
     mRenderer->resize(mMinimised ? Vec2(0)
                                  : Vec2(static_cast<float>(d.x), static_cast<float>(d.y)));
@@ -218,6 +286,8 @@ void Platform::handle(Runtime& rt, const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_HIDDEN: {
           const bool wasMinimised = mMinimised;
+          // The surface may follow the event a few frames late.
+          mWatchFrames = kWatchFrames;
           syncSize();
           // A minimised or hidden window is the desktop's "app in the background".
           if (wasMinimised != mMinimised)
@@ -258,6 +328,11 @@ void Platform::input(Runtime& rt) {
     const std::vector<Sink> sinks = mSinks;
     for (const Sink& s : sinks) s.fn(e);
   }
+  if (mWatchFrames > 0) {
+    --mWatchFrames;
+    syncSize();
+  }
+  if (mGrantCheckAt > 0 && secondsNow() >= mGrantCheckAt) checkFullscreenGranted();
 }
 
 void Platform::present() {

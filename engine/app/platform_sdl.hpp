@@ -76,13 +76,18 @@ class Platform final : public RuntimeModule {
 
   // Window size in window coordinates (SDL's pointer space).
   glm::ivec2 windowSize() const;
-  // Drawable size in pixels (the renderer's and the UI's space).
+  // Drawable size in pixels (the renderer's and the UI's space): the GL
+  // surface's own, which SDL's record can disagree with (full screen asked of
+  // no window manager).
   glm::ivec2 drawableSize() const;
   // Drawable pixels per window coordinate (1 unless high-DPI).
   float pixelRatio() const;
   bool minimised() const { return mMinimised; }
   bool focused() const { return mFocused; }
 
+  // Full screen on the window's display, and back to the window as it was.
+  // Where no window manager grants it, the window is made to cover the
+  // display instead (borderless), so F11 works on a bare X server too.
   void setFullscreen(bool on);
   bool fullscreen() const { return mFullscreen; }
   bool vsync() const { return mVsync; }
@@ -101,6 +106,7 @@ class Platform final : public RuntimeModule {
   Platform() = default;
   void handle(Runtime& rt, const SDL_Event& e);
   void syncSize();
+  void checkFullscreenGranted();
 
   SDL_Window* mWindow = nullptr;
   void* mContext = nullptr;  // SDL_GLContext
@@ -112,6 +118,11 @@ class Platform final : public RuntimeModule {
   std::vector<Sink> mSinks;
   int mNextSink = 1;
   bool mMinimised = false, mFocused = true, mFullscreen = false, mVsync = true;
+  bool mCoveringDisplay = false;            // full screen as a borderless window (no WM)
+  glm::ivec2 mWindowed{0}, mWindowedAt{0};  // size and place to come back to
+  glm::ivec2 mDrawable{0};                  // the drawable as last measured
+  int mWatchFrames = 0;                     // frames left to re-measure after a change
+  double mGrantCheckAt = 0;                 // when to check full screen was granted (s, 0: never)
   std::string mGlDescription;
 };
 

@@ -17,7 +17,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <glm/vec2.hpp>
 
 #include "engine/render/render_service.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -43,6 +46,10 @@ class GlRenderer final : public RuntimeModule, public RenderService {
   void shutdown();
   // GL_RENDERER / GL_VERSION, for the log.
   std::string description() const;
+  // The size of the surface the current context draws into, as EGL or GLX
+  // has it; nothing when neither can tell. (SDL on X11 with no window manager
+  // reports a full-screen size that was never granted.)
+  static std::optional<glm::ivec2> currentSurfaceSize();
 
   int order() const override { return kRenderModuleOrder; }
   void render(Runtime& rt) override;
