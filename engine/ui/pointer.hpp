@@ -47,6 +47,10 @@ class PointerHandler {
   virtual void onDrag(const PointerEvent&) {}
   // Fingers this handler takes at once.
   virtual int maxPointers() const { return 1; }
+  // True for an area that stands for the 3D view itself (a touch look area):
+  // where the mouse looks around (no touch layout shown), a click on it
+  // captures the pointer, as a click on no widget does.
+  virtual bool isViewArea() const { return false; }
 
   int heldCount() const { return mHeldCount; }
   bool isHeld() const { return mHeldCount > 0; }

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_module.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/render_service.hpp"
@@ -29,6 +30,14 @@ void UiModule::routeAll() {
   mChanges.clear();
 }
 
+bool UiModule::clicksTheView(const InputEvent& e) {
+  const PointerRouter::Hit hit = mRouter.hitTest(e.position);
+  if (!hit.any()) return true;
+  // A look area is the view for the mouse, unless the touch layout is shown:
+  // then the mouse stands in for a finger and drags it.
+  return hit.handler && hit.handler->isViewArea() && !mInput->touchControlsShown();
+}
+
 void UiModule::input(Runtime& rt) {
   Input& in = *mInput;
   in.beginFrame();
@@ -48,11 +57,10 @@ void UiModule::input(Runtime& rt) {
       routeAll();
       continue;
     }
-    // With mouse look allowed, a click on no widget captures the pointer and
-    // goes no further.
+    // With mouse look allowed, a click in the view (on no widget) captures
+    // the pointer and goes no further.
     if (e.type == InputEvent::Type::MouseButton && e.down && e.button == MouseButton::Left &&
-        in.mouseLookAllowed() && !in.pointerCaptured() && in.focused() &&
-        !mRouter.hitTest(e.position).any()) {
+        in.mouseLookAllowed() && !in.pointerCaptured() && in.focused() && clicksTheView(e)) {
       in.setPointerCaptured(true);
       continue;
     }
@@ -81,6 +89,22 @@ void UiModule::render(Runtime& rt) {
   if (!rs) return;  // nothing draws: the next input step lays out again
   mLayout.build(rt.ctx(), *mInput);
   draw(rs->overlay());
+  if (mInput->pointerCaptured()) drawCaptureMark(rs->overlay());
+}
+
+void UiModule::drawCaptureMark(render::DrawList2D& list) {
+  // A small cross at the centre, white on a dark edge so it shows on any
+  // wall: where the view points while the mouse looks around.
+  const Vec2 size = mInput->screen().size();
+  const float s = std::max(1.0f, std::round(size.y / 720));
+  const float arm = 6 * s, half = 1 * s, edge = 1 * s;
+  const Vec2 c{std::round(size.x / 2), std::round(size.y / 2)};
+  auto cross = [&](float grow, const Color& color) {
+    list.rect({c.x - arm - grow, c.y - half - grow, 2 * (arm + grow), 2 * (half + grow)}, color);
+    list.rect({c.x - half - grow, c.y - arm - grow, 2 * (half + grow), 2 * (arm + grow)}, color);
+  };
+  cross(edge, Color{0, 0, 0, 0.55f});
+  cross(0, Color{1, 1, 1, 0.9f});
 }
 
 void UiModule::draw(render::DrawList2D& list) {

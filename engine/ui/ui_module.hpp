@@ -56,6 +56,8 @@ class UiModule : public RuntimeModule {
 
  private:
   void routeAll();
+  bool clicksTheView(const InputEvent& e);
+  void drawCaptureMark(render::DrawList2D& list);
   Runtime& mRuntime;
   std::shared_ptr<Input> mInput;
   Layout mLayout;

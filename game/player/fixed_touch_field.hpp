@@ -19,6 +19,7 @@ class FixedTouchField : public engine::Behaviour, public engine::ui::PointerHand
   void onPointerDown(const engine::ui::PointerEvent& e) override;
   void onPointerUp(const engine::ui::PointerEvent& e) override;
   void update() override;
+  bool isViewArea() const override { return true; }
   // Ends the press even if the finger stays down; it must lift and land again.
   void resetC();
 

@@ -127,6 +127,38 @@ TEST(Mouse, ClickOnNoWidgetCapturesForMouseLookAndEscapeReleases) {
   EXPECT_EQ(f.input().actions().look(), Vec2(0));
 }
 
+// The game's look area covers most of the screen: for the mouse it is the
+// view, so a click there captures as well. A button on top of it stays a
+// button, and with the touch layout shown the mouse drags the area instead.
+TEST(Mouse, ClickOnALookAreaCapturesButNotOnAButtonOverIt) {
+  Fixture f;
+  auto& area = f.widget<uitest::TouchArea>("Look", {640, 0}, {1280, 900});
+  area.viewArea = true;
+  auto& button = f.widget<Button>("Hand", {1500, 100}, {200, 200});
+  int clicks = 0;
+  button.addListener([&] { ++clicks; });
+  f.input().setMouseLookAllowed(true);
+  f.input().post(InputEvent::mouseButton(MouseButton::Left, true, {1550, 150}));
+  f.input().post(InputEvent::mouseButton(MouseButton::Left, false, {1550, 150}));
+  f.frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(f.input().pointerCaptured());
+
+  f.input().post(InputEvent::mouseButton(MouseButton::Left, true, {1000, 500}));
+  f.frame();
+  EXPECT_TRUE(f.input().pointerCaptured());
+  EXPECT_TRUE(area.heard.empty()) << "the capturing click reaches no widget";
+  f.input().post(InputEvent::keyEvent(Key::Escape, true));
+  f.input().post(InputEvent::mouseButton(MouseButton::Left, false, {1000, 500}));
+  f.frame();
+
+  f.input().forceHandheld(true);
+  f.input().post(InputEvent::mouseButton(MouseButton::Left, true, {1000, 500}));
+  f.frame();
+  EXPECT_FALSE(f.input().pointerCaptured());
+  EXPECT_THAT(area.log(), testing::ElementsAre("down0"));
+}
+
 TEST(Actions, ButtonsReportPressedHeldAndReleasedOnce) {
   Fixture f;
   const Actions& a = f.input().actions();

@@ -27,7 +27,8 @@ class TouchArea : public engine::Behaviour, public engine::ui::PointerHandler {
     engine::Vec2 position, delta;
   };
   std::vector<Heard> heard;
-  int fingers = 1;  // maxPointers
+  int fingers = 1;        // maxPointers
+  bool viewArea = false;  // isViewArea: stands for the 3D view (a look area)
 
   void onPointerDown(const engine::ui::PointerEvent& e) override { note("down", e); }
   void onDrag(const engine::ui::PointerEvent& e) override { note("drag", e); }
@@ -35,6 +36,7 @@ class TouchArea : public engine::Behaviour, public engine::ui::PointerHandler {
     note(e.cancelled ? "cancel" : "up", e);
   }
   int maxPointers() const override { return fingers; }
+  bool isViewArea() const override { return viewArea; }
   std::vector<std::string> log() const {
     std::vector<std::string> out;
     for (auto& h : heard) out.push_back(h.what + std::to_string(h.pointer));
