@@ -13,12 +13,13 @@ engine::GameHooks gameHooks() {
   hooks.start = [](engine::Runtime& rt, const engine::Options& opts) {
     // The game's own ads, unless the settings file turns ads off.
     engine::ads::installHouseAds(rt, opts.headless);
-    // --objective is the player's own record changed on purpose: it stays.
-    // A fresh record is set up first, or the menu's first run would undo it.
-    if (opts.objective >= 0) {
+    // --objective N is the number the game shows (1-10); the record keeps
+    // N - 1. It is written into the run's store (a temporary one unless
+    // --data-dir names one), after the first-run set-up, which would undo it.
+    if (opts.objective > 0) {
       progress::initialise(rt.ctx());
-      progress::write(rt.ctx(), progress::kLevelNo, opts.objective);
-      engine::logf("Objective {} (number {}) is next to play", opts.objective + 1, opts.objective);
+      progress::write(rt.ctx(), progress::kLevelNo, opts.objective - 1);
+      engine::logf("Objective # {} is next to play", opts.objective);
     }
     if (opts.light >= 0) SceneLoadewr::lightEquipped = opts.light;
     gameplay::withoutClown = opts.noClown;

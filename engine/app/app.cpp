@@ -47,6 +47,29 @@ std::string findAssetRoot(const char* argv0) {
   }
   return "assets";
 }
+
+// A store and outbox for one run, removed after it: developer switches never
+// change the player's save, nor count in the player's analytics.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() = default;
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  ~ScratchDataDir() {
+    std::error_code ec;
+    if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
+  }
+  // The new folder, or "" when none can be made.
+  const std::string& make() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "grinhouse-run-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) mPath = tmpl;
+    return mPath;
+  }
+
+ private:
+  std::string mPath;
+};
+
 }  // namespace
 
 int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bool paced) {
@@ -77,6 +100,17 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   if (opts.command != Options::Command::Play) return runToolCommand(opts, hooks.storeKeys);
 
   AssetLibrary::instance().setRoot(findAssetRoot(argc > 0 ? argv[0] : "grinhouse"));
+  ScratchDataDir scratch;
+  if (opts.dataDir.empty() && opts.developerRun()) {
+    opts.dataDir = scratch.make();
+    if (opts.dataDir.empty()) {
+      logError(
+          "Developer switches need a temporary store and none can be made: add --data-dir DIR");
+      return 1;
+    }
+    logf("Developer switches: a temporary store ({}); the player's save is untouched",
+         opts.dataDir);
+  }
 
   Runtime rt;
   // The window and its renderer, unless headless (or no GL can be had).

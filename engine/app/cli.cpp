@@ -48,11 +48,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   addNumber(app, "--frames", o.frames, 0, kIntMax, "Stop after N frames");
   addNumber(app, "--fixed-delta", o.fixedDelta, 1e-4, 0.25,
             "Frame delta of headless runs in seconds");
-  addNumber(app, "--time-scale", o.timeScale, 0.0f, 100.0f, "Initial time scale");
+  addNumber(app, "--time-scale", o.timeScale, 0.0f, 100.0f,
+            "Speed of the run: 2 plays twice as fast (pauses stay pauses)");
   addNumber(app, "--seed", o.seed, uint64_t{0}, std::numeric_limits<uint64_t>::max(),
             "Random seed of the run");
   addNumber(app, "--scene", o.scene, 0, kIntMax, "Start at this build index (0 menu, 1 game)");
-  addNumber(app, "--objective", o.objective, 0, 9, "Play this objective number (0-9)");
+  addNumber(app, "--objective", o.objective, 1, 10,
+            "Play this objective, numbered as the game shows it (1-10)");
   app.add_flag("--autoplay", o.autoplay, "The bot plays the objective and reports the outcome");
   app.add_flag("--no-clown", o.noClown, "Developer switch: the clown stays out of the play");
   addNumber(app, "--monkey", o.monkeyMinutes, 0.0, 24.0 * 60,

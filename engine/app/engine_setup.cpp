@@ -18,7 +18,7 @@ namespace engine {
 bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> platform) {
   providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
-  rt.clock().setTimeScale(opts.timeScale);
+  rt.clock().setPlayRate(opts.timeScale);
 
   // The GL renderer with a window; otherwise the null renderer, which culls and
   // steps particles the same way but draws nothing.

@@ -17,11 +17,11 @@ struct Options {
   bool headless = false;         // no window, no GL context, no sound device
   int frames = 0;                // stop after N frames (0: run until quit)
   double fixedDelta = 1.0 / 60;  // frame delta of headless runs
-  float timeScale = 1;           // initial time scale (tests, bots)
+  float timeScale = 1;           // speed of the run: multiplies every scale the game sets
   uint64_t seed = 1;             // random seed of the run
   int scene = -1;                // build index to start at (-1: the menu)
   std::string sceneFile;         // a scene file outside the build list (assets/ relative)
-  int objective = -1;            // stored objective to play (-1: as stored)
+  int objective = -1;            // objective number to play, 1-10 as shown (-1: as stored)
   bool autoplay = false;         // the bot plays
   bool noClown = false;          // the game scene's clown stays out of the play (tests, the bot)
   double monkeyMinutes = 0;      // the monkey plays this long (0: no monkey)
@@ -46,6 +46,10 @@ struct Options {
   std::string configFile;  // extra config file read after the built-in one
   std::string logFile;
   bool verbose = false, quiet = false;
+
+  // Switches of developers, not players (--autoplay, --objective, --pose,
+  // --light): without --data-dir they play on a temporary store.
+  bool developerRun() const { return autoplay || objective > 0 || !pose.empty() || light >= 0; }
 
   // Sub-command arguments
   std::string key;

@@ -10,6 +10,11 @@ void Clock::setTimeScale(float scale) {
   mTimeScale = scale;
 }
 
+void Clock::setPlayRate(float rate) {
+  if (!std::isfinite(rate) || rate < 0) return;
+  mPlayRate = rate;
+}
+
 void Clock::setFixedDeltaTime(double seconds) {
   if (std::isfinite(seconds) && seconds > 0) mFixedDelta = seconds;
 }
@@ -19,7 +24,7 @@ void Clock::beginFrame(double realDelta) {
   realDelta = std::min(realDelta, kMaxFrameDelta);
   ++mFrame;
   mUnscaledDelta = realDelta;
-  mDelta = realDelta * mTimeScale;
+  mDelta = realDelta * mTimeScale * mPlayRate;
   mRealTime += realDelta;
   mTime += mDelta;
   mAccumulator += mDelta;

@@ -22,9 +22,15 @@ class Clock {
   double realTime() const { return mRealTime; }  // unscaled seconds since start
   uint64_t frameCount() const { return mFrame; }
 
+  // The scale the game asked for: 0 paused, 1 playing. Negative or
+  // non-finite values are refused (kept as they were).
   float timeScale() const { return mTimeScale; }
-  // Negative or non-finite values are refused (kept as they were).
   void setTimeScale(float scale);
+  // The run's own speed (--time-scale): every scale the game sets is
+  // multiplied by it, so a level that sets 1 when play begins plays at this
+  // speed, and a pause is still a pause. 1 unless a developer asks.
+  float playRate() const { return mPlayRate; }
+  void setPlayRate(float rate);
 
   double fixedDeltaTime() const { return mFixedDelta; }
   void setFixedDeltaTime(double seconds);
@@ -41,6 +47,7 @@ class Clock {
 
  private:
   float mTimeScale = 1;
+  float mPlayRate = 1;
   double mDelta = 0, mUnscaledDelta = 0;
   double mTime = 0, mRealTime = 0;
   double mFixedDelta = kDefaultFixedDelta;

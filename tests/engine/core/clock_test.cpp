@@ -27,6 +27,22 @@ TEST(Clock, FixedStepsFollowScaledTime) {
   EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 0);
 }
 
+// --time-scale: the level sets 1 when play begins and 0 to pause; the run's
+// rate multiplies both, so the level plays faster and a pause stays a pause.
+TEST(Clock, PlayRateMultipliesWhatTheGameSets) {
+  Clock c;
+  c.setPlayRate(2);
+  c.setTimeScale(0);
+  EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 0);
+  c.setTimeScale(1);
+  EXPECT_EQ(c.timeScale(), 1) << "the game reads back what it set";
+  EXPECT_EQ(stepsIn(c, 1.0 / 60, 60), 100);
+  EXPECT_FLOAT_EQ(c.deltaTime(), 2.0f / 60);
+  EXPECT_FLOAT_EQ(c.unscaledDeltaTime(), 1.0f / 60) << "real time is real time";
+  c.setPlayRate(-1);
+  EXPECT_EQ(c.playRate(), 2);
+}
+
 TEST(Clock, LongHitchIsCappedNotReplayed) {
   Clock c;
   // A 5 s stall counts as 0.25 s: at most 12 steps, capped to 8 per frame.
