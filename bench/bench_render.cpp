@@ -51,7 +51,7 @@ struct Window {
     renderer = platform->renderer();
     rt.addModule(platform);
     rt.addModule(renderer);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets("scenes/render_demo.json"));
+    AssetLibrary::instance().setRoot(benchsupport::findAssets());
     scenes = std::make_shared<scene::SceneManager>(rt);
     scenes->setWaitForLoader(true);
     rt.addModule(scenes);

@@ -1,5 +1,5 @@
-// What several benchmark programs share: finding the project's assets from
-// the program's folder, and the median of a run of samples.
+// What several benchmark programs share: finding the project's assets, and
+// the median of a run of samples.
 #pragma once
 
 #include <algorithm>
@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/asset.hpp"
+
 namespace benchsupport {
 
-// $GRINHOUSE_ROOT/assets, else the first assets/ above the program that holds
-// `probe` (a path under assets/, e.g. "scenes/game.json").
-inline std::string findAssets(const std::string& probe) {
-  namespace fs = std::filesystem;
-  if (const char* root = std::getenv("GRINHOUSE_ROOT")) return (fs::path(root) / "assets").string();
-  std::error_code ec;
-  for (fs::path dir = fs::canonical("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / "assets" / probe, ec)) return (dir / "assets").string();
-  return "assets";
+// $GRINHOUSE_ROOT/assets, else where the game itself would look.
+inline std::string findAssets() {
+  if (const char* root = std::getenv("GRINHOUSE_ROOT"))
+    return (std::filesystem::path(root) / "assets").string();
+  return engine::findAssetFolder();
 }
 
 // Reorders `v`; the upper median for an even count.

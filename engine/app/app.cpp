@@ -31,23 +31,6 @@ namespace {
 std::atomic<bool> gSignalled{false};
 extern "C" void onSignal(int) { gSignalled = true; }
 
-// The assets folder: $GRINHOUSE_ASSETS, else beside or above the program
-// (build/<preset>/grinhouse runs from a checkout), else the installed copy.
-std::string findAssetRoot(const char* argv0) {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("GRINHOUSE_ASSETS"); env && *env) return env;
-  std::error_code ec;
-  fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
-  for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-       dir = dir.parent_path()) {
-    if (fs::exists(dir / "assets" / "scenes" / "build.json", ec)) return (dir / "assets").string();
-    if (fs::exists(dir / "share" / "grinhouse" / "assets", ec))
-      return (dir / "share" / "grinhouse" / "assets").string();
-  }
-  return "assets";
-}
-
 // A store and outbox for one run, removed after it: developer switches never
 // change the player's save, nor count in the player's analytics.
 class ScratchDataDir {
@@ -99,7 +82,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   configureLog(opts.verbose, opts.quiet, opts.logFile);
   if (opts.command != Options::Command::Play) return runToolCommand(opts, hooks.storeKeys);
 
-  AssetLibrary::instance().setRoot(findAssetRoot(argc > 0 ? argv[0] : "grinhouse"));
+  AssetLibrary::instance().setRoot(findAssetFolder());
+  logDebug("Assets: " + AssetLibrary::instance().root());
   ScratchDataDir scratch;
   if (opts.dataDir.empty() && opts.developerRun()) {
     opts.dataDir = scratch.make();
@@ -149,7 +133,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     return 0;
   }
   if (!opts.sceneFile.empty()) {
-    auto load = scenes->loadSceneFile(opts.sceneFile);
+    auto load = scenes->loadNamedSceneFile(opts.sceneFile);
     if (load->status() != scene::LoadStatus::Ready) return 1;
   }
   // The game starts at the menu unless told otherwise.

@@ -72,7 +72,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
                  "pause, interstitial, banner, app-open (with --screenshot: its picture)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
   app.add_option("--scene-file", o.sceneFile,
-                 "Start in this scene file (relative to assets/), e.g. scenes/render_demo.json");
+                 "Start in this scene file: any readable path, or one under assets/ such as "
+                 "scenes/render_demo.json");
   app.add_option("--map", o.map, "Write a top-down map PNG of the game scene");
   addNumber(app, "--dump-scene", o.dumpScene, 0, kIntMax,
             "Print the loaded tree of a build index and exit");

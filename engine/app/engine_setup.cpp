@@ -4,6 +4,7 @@
 #include "engine/app/platform_services.hpp"
 #include "engine/app/sdl_input.hpp"
 #include "engine/audio/audio_device.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/null_renderer.hpp"
@@ -55,10 +56,10 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
   rt.addModule(scenes);
   rt.services().provide(scenes);
   if (!scenes->loadBuildList()) {
-    logError(
-        "cannot start without the build list (assets/scenes/build.json); set GRINHOUSE_ASSETS to "
-        "the "
-        "assets folder");
+    errorf(
+        "cannot start without the build list ({}/scenes/build.json): set GRINHOUSE_ASSETS to the "
+        "game's assets folder",
+        AssetLibrary::instance().root());
     return false;
   }
   return true;

@@ -1,8 +1,32 @@
 #include "engine/core/asset.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace engine {
+
+std::string findAssetFolder() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("GRINHOUSE_ASSETS"); env && *env) return env;
+  auto holdsAssets = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::exists(dir / "scenes" / "build.json", ec);
+  };
+  std::error_code ec;
+  const fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    if (fs::path installed = exe.parent_path().parent_path() / "share" / "grinhouse" / "assets";
+        holdsAssets(installed))
+      return installed.string();
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path())
+      if (holdsAssets(dir / "assets")) return (dir / "assets").string();
+  }
+#ifdef GRINHOUSE_SOURCE_ASSETS
+  if (holdsAssets(GRINHOUSE_SOURCE_ASSETS)) return GRINHOUSE_SOURCE_ASSETS;
+#endif
+  return "assets";
+}
 
 AssetLibrary& AssetLibrary::instance() {
   static AssetLibrary lib;

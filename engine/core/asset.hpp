@@ -33,6 +33,14 @@ struct AssetLoad {
   std::string error;
 };
 
+// Where the game's assets are, for a program of this build: $GRINHOUSE_ASSETS;
+// else the installed layout beside the program (PREFIX/bin/grinhouse ->
+// PREFIX/share/grinhouse/assets); else an assets/ folder above the program (a
+// build folder inside the checkout); else the source's assets/ the build was
+// made from (a build folder anywhere); else "assets" in the working folder.
+// Each candidate must hold scenes/build.json.
+std::string findAssetFolder();
+
 // Loads and caches assets by (kind, path). Loaders are registered by the module
 // that owns the kind. Thread-safe: scene loads resolve assets on a worker thread.
 class AssetLibrary {

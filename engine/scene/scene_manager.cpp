@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/instantiate.hpp"
@@ -47,6 +48,7 @@ struct SceneManager::Job {
   std::shared_ptr<SceneLoad> handle;
   std::string file;
   std::string text;  // given text, or empty: read the file
+  Source source = Source::Assets;
   bool async = false;
   Phase phase = Phase::Reading;
 
@@ -157,6 +159,12 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneFile(const std::string& file, 
   return start(buildIndex, file, {}, false);
 }
 
+std::shared_ptr<SceneLoad> SceneManager::loadNamedSceneFile(const std::string& path) {
+  std::error_code ec;
+  const bool own = std::filesystem::exists(path, ec);
+  return start(-1, path, {}, false, own ? Source::OwnPath : Source::Assets);
+}
+
 std::shared_ptr<SceneLoad> SceneManager::loadSceneText(std::string_view text,
                                                        const std::string& fileName,
                                                        int buildIndex) {
@@ -164,7 +172,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneText(std::string_view text,
 }
 
 std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string& file,
-                                               std::string text, bool async) {
+                                               std::string text, bool async, Source source) {
   if (mJob) {
     // The newest request wins; the older one's work is dropped.
     mJob->handle->mStatus = LoadStatus::Superseded;
@@ -180,11 +188,15 @@ std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string
   job->file = file;
   job->text = std::move(text);
   job->async = async;
+  job->source = source;
   std::shared_ptr<SceneLoad> handle = job->handle;
   Job* j = job.get();
   j->runInWorker([j] {
     std::string text = j->text;
-    if (text.empty() && !readAssetText(j->file, text, j->readErrors)) return;
+    const bool read = !text.empty() ||
+                      (j->source == Source::OwnPath ? readFileText(j->file, text, j->readErrors)
+                                                    : readAssetText(j->file, text, j->readErrors));
+    if (!read) return;
     SceneReader().readScene(text, j->file, j->desc, j->readErrors,
                             [j](float p) { j->handle->raise(p * kReadEnd); });
   });

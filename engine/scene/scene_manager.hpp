@@ -72,6 +72,11 @@ class SceneManager : public RuntimeModule {
   std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
   // Loads a scene file that is not in the build list (tests, tools).
   std::shared_ptr<SceneLoad> loadSceneFile(const std::string& file, int buildIndex = -1);
+  // Loads a scene file a user named (--scene-file, scenecheck): any readable
+  // file by its own path, else (as before) a path under the assets folder.
+  // What the scene refers to (prefabs, meshes, sounds) stays under the assets
+  // folder, as for every scene.
+  std::shared_ptr<SceneLoad> loadNamedSceneFile(const std::string& path);
   // Loads scene text directly (tests).
   std::shared_ptr<SceneLoad> loadSceneText(std::string_view text, const std::string& fileName,
                                            int buildIndex = -1);
@@ -89,8 +94,10 @@ class SceneManager : public RuntimeModule {
 
  private:
   struct Job;
+  // Where a file is read from: under the assets folder, or by its own path.
+  enum class Source { Assets, OwnPath };
   std::shared_ptr<SceneLoad> start(int buildIndex, const std::string& file, std::string text,
-                                   bool async);
+                                   bool async, Source source = Source::Assets);
   void advance(Job& job);
   void fail(Job& job, const LoadErrors& errors);
   void finishSync(Job& job);

@@ -1,8 +1,6 @@
 #include "engine/scene/scene_reader.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -47,23 +45,6 @@ size_t SceneDesc::countObjects() const {
   size_t n = 0;
   for (const ObjectDesc& r : roots) n += r.countObjects();
   return n;
-}
-
-bool readAssetText(std::string_view relativePath, std::string& out, LoadErrors& errors) {
-  std::string full = AssetLibrary::instance().resolve(relativePath);
-  if (full.empty()) {
-    errors.add(std::string(relativePath), "/", "refused: asset paths stay inside the asset folder");
-    return false;
-  }
-  std::ifstream in(full, std::ios::binary);
-  if (!in) {
-    errors.add(std::string(relativePath), "/", "cannot read the file (" + full + ")");
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 namespace {

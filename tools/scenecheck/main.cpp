@@ -4,6 +4,9 @@
 // refused. Exit 1 on any error.
 //
 //   scenecheck [--assets DIR] [extra-scene.json ...]
+//
+// An extra scene is any readable file (or a path under the assets folder);
+// what it refers to must lie under the assets folder, as for the game.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,7 +40,7 @@ bool checkScene(const std::string& file, int buildIndex) {
   if (!installEngine(rt, opts, nullptr)) return false;
   rt.services().provide<store::SettingsStore>(std::make_shared<store::MemorySettingsStore>());
   scene::SceneManager& scenes = rt.services().require<scene::SceneManager>();
-  auto load = buildIndex >= 0 ? scenes.loadScene(buildIndex) : scenes.loadSceneFile(file);
+  auto load = buildIndex >= 0 ? scenes.loadScene(buildIndex) : scenes.loadNamedSceneFile(file);
   if (load->status() != scene::LoadStatus::Ready) {
     std::printf("FAIL %s\n%s\n", file.c_str(), load->error().c_str());
     return false;
