@@ -17,9 +17,11 @@ void write(engine::Context& ctx, std::string_view key, int32_t value) {
 
 void initialise(engine::Context& ctx) {
   if (read(ctx, kInit) != 0) return;
+  // Starting values go only where nothing is stored yet: values set before the
+  // first launch (`grinhouse store set gems 500`) are kept.
   for (std::string_view k :
        {kLevelNo, kNewLighterBtn, kNewCandleBtn, kNewTorchBtn, kNewLatrenBtn, kDiamonds, kGems})
-    write(ctx, k, 0);
+    if (read(ctx, k) == 0) write(ctx, k, 0);
   write(ctx, kInit, 1);
 }
 

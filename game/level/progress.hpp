@@ -52,7 +52,8 @@ int32_t read(engine::Context& ctx, std::string_view key);
 void write(engine::Context& ctx, std::string_view key, int32_t value);
 
 // A record never initialised gets its starting values (progress, lights
-// owned, balances at 0) and the "init" mark; a started one is left alone.
+// owned, balances at 0) where none is stored yet, and the "init" mark; a
+// started one is left alone.
 void initialise(engine::Context& ctx);
 
 // What the player is told when neither the save nor its copy could be read.
