@@ -12,6 +12,7 @@
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/app/platform_services.hpp"
+#include "engine/app/record_replay.hpp"
 #include "engine/app/sdl_input.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/asset.hpp"
@@ -82,6 +83,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   configureLog(opts.verbose, opts.quiet, opts.logFile);
   if (opts.command != Options::Command::Play) return runToolCommand(opts, hooks.storeKeys);
 
+  std::optional<Recording> replay;
+  if (!opts.replay.empty() && !(replay = prepareReplay(opts))) return 2;
   AssetLibrary::instance().setRoot(findAssetFolder());
   logDebug("Assets: " + AssetLibrary::instance().root());
   ScratchDataDir scratch;
@@ -121,6 +124,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   }
   if (!installEngine(rt, opts, platform)) return 1;
   auto scenes = rt.services().get<scene::SceneManager>();
+  if (replay) installReplay(rt, std::move(*replay));
+  // A replay recorded again is the same play with this build's hashes.
+  if (!opts.record.empty() && !startRecording(rt, opts)) return 1;
 
   if (hooks.start)
     if (int code = hooks.start(rt, opts); code != 0) return code;
@@ -143,7 +149,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   }
 
   int code = 0;
-  if (platform) {
+  if (!opts.replay.empty()) {
+    code = runReplay(rt, opts, hooks);
+  } else if (platform) {
     code = runWindowedLoop(rt, *platform, opts, hooks);
   } else {
     if (!opts.screenshot.empty())
@@ -155,6 +163,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
                            /*paced=*/opts.frames == 0 && !opts.autoplay && opts.adDrill.empty() &&
                                opts.monkeyMinutes == 0);
   }
+  finishRecording(rt);
   if (hooks.finish) code = hooks.finish(rt, opts, code);
   return code;
 }

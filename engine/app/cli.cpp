@@ -70,6 +70,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
   app.add_option("--ad-drill", o.adDrill,
                  "Play a road through the house ads with taps: menu-rewards, second-chance, "
                  "pause, interstitial, banner, app-open (with --screenshot: its picture)");
+  app.add_option("--record", o.record,
+                 "Write this play's inputs to FILE, to be played back with --replay");
+  app.add_option("--replay", o.replay,
+                 "Play a recording back headless, printing the state hash each second; exit 0 "
+                 "when it ends as recorded, 1 when not (with --record NEW: the same play with "
+                 "this build's hashes)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame after --frames frames");
   app.add_option("--scene-file", o.sceneFile,
                  "Start in this scene file: any readable path, or one under assets/ such as "

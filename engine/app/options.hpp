@@ -29,6 +29,10 @@ struct Options {
   std::string pose;              // "x,y,z,yaw[,pitch]": the player's pose once the level starts
   std::string adDrill;           // a road through the house ads, played with taps (tools/autoplay)
 
+  // Recordings
+  std::string record;  // write this play's inputs here (--record FILE)
+  std::string replay;  // play a recording back headless (--replay FILE)
+
   // Output
   std::string screenshot;  // PNG written after --frames frames
   std::string map;         // top-down map PNG of the game scene
@@ -48,8 +52,10 @@ struct Options {
   bool verbose = false, quiet = false;
 
   // Switches of developers, not players (--autoplay, --objective, --pose,
-  // --light): without --data-dir they play on a temporary store.
-  bool developerRun() const { return autoplay || objective > 0 || !pose.empty() || light >= 0; }
+  // --light, --replay): without --data-dir they play on a temporary store.
+  bool developerRun() const {
+    return autoplay || objective > 0 || !pose.empty() || light >= 0 || !replay.empty();
+  }
 
   // Sub-command arguments
   std::string key;

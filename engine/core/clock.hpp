@@ -18,6 +18,9 @@ class Clock {
   // Frame values. Inside a fixed step, deltaTime() is the step length.
   float deltaTime() const { return static_cast<float>(mInFixedStep ? mFixedDelta : mDelta); }
   float unscaledDeltaTime() const { return static_cast<float>(mUnscaledDelta); }
+  // This frame's real delta at full precision, as the frame was given it
+  // (after the cap): what a recording keeps, so a replay runs the same frame.
+  double realDelta() const { return mUnscaledDelta; }
   double time() const { return mTime; }          // scaled seconds since start
   double realTime() const { return mRealTime; }  // unscaled seconds since start
   uint64_t frameCount() const { return mFrame; }

@@ -122,6 +122,8 @@ class Input {
   // Queues an event for the next frame's input step.
   void post(const InputEvent& e) { mQueue.push_back(e); }
   size_t pending() const { return mQueue.size(); }
+  // The events queued for the next input step (a recording reads them).
+  const std::vector<InputEvent>& queued() const { return mQueue; }
 
   // UI module side (frame step 1) ---------------------------------------------------
   // Ended touches leave, the others turn Stationary; per-frame flags clear.
