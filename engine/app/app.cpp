@@ -109,8 +109,8 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     config.fullscreen = opts.fullscreen;
     config.vsync = !opts.noVsync;
     // A run that ends by itself may draw off screen, or go on without a window.
-    const bool ends =
-        opts.frames > 0 || !opts.screenshot.empty() || !opts.map.empty() || opts.autoplay;
+    const bool ends = opts.frames > 0 || !opts.screenshot.empty() || !opts.map.empty() ||
+                      opts.autoplay || !opts.adDrill.empty();
     config.offscreenFallback = ends;
     std::string error;
     platform = Platform::open(config, error);
