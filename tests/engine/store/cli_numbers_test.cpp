@@ -30,7 +30,9 @@ TEST(CommandLine, NumberSwitchesTakeWholeDecimalFiniteNumbersInRangeOnly) {
       {{"--seed", "18446744073709551615"}, 0},
       {{"--seed", "18446744073709551616"}, 2},
       {{"--seed", "-1"}, 2},
-      {{"--objective", "010"}, 2},  // ten, and objectives go to 9
+      {{"--objective", "011"}, 2},  // eleven, and objectives go to 10 (as shown)
+      {{"--objective", "010"}, 0},  // ten, not octal eight
+      {{"--objective", "0"}, 2},
       {{"--objective", "08"}, 0},
       {{"--objective", "0x1"}, 2},
       {{"--light", "5"}, 2},
