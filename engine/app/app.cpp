@@ -110,7 +110,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
     config.vsync = !opts.noVsync;
     // A run that ends by itself may draw off screen, or go on without a window.
     const bool ends = opts.frames > 0 || !opts.screenshot.empty() || !opts.map.empty() ||
-                      opts.autoplay || !opts.adDrill.empty();
+                      opts.autoplay || !opts.adDrill.empty() || opts.monkeyMinutes > 0;
     config.offscreenFallback = ends;
     std::string error;
     platform = Platform::open(config, error);

@@ -52,11 +52,11 @@ struct Options {
   bool verbose = false, quiet = false;
 
   // Switches of developers, not players (--autoplay, --objective, --pose,
-  // --light, --no-clown, --ad-drill, --replay): without --data-dir they
-  // play on a temporary store.
+  // --light, --no-clown, --monkey, --ad-drill, --replay): without
+  // --data-dir they play on a temporary store.
   bool developerRun() const {
     return autoplay || objective > 0 || !pose.empty() || light >= 0 || noClown ||
-           !adDrill.empty() || !replay.empty();
+           monkeyMinutes > 0 || !adDrill.empty() || !replay.empty();
   }
 
   // Sub-command arguments

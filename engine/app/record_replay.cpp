@@ -205,6 +205,7 @@ std::optional<Recording> prepareReplay(Options& opts) {
   opts.headless = true;
   opts.autoplay = false;
   opts.adDrill.clear();
+  opts.monkeyMinutes = 0;
   opts.map.clear();
   opts.screenshot.clear();
   opts.frames = 0;
