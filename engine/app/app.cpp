@@ -5,9 +5,14 @@
 #include <csignal>
 #include <thread>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
@@ -56,6 +61,32 @@ class ScratchDataDir {
 
 }  // namespace
 
+double processAgeMs() {
+  // Field 22 of /proc/self/stat: the start, in clock ticks after boot.
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::string stat(buf, n);
+  size_t at = stat.rfind(')');  // the name may hold spaces
+  if (at == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(at + 2));
+  std::string field;
+  unsigned long long startTicks = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
+  timespec now{};
+  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0 || startTicks == 0) return -1;
+  double started = static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - started) * 1000;
+}
+
+void logFirstFrame(int frame) {
+  if (frame != 1) return;
+  logf("First frame done {:.0f} ms after the program started", processAgeMs());
+}
+
 int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bool paced) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -67,6 +98,7 @@ int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bo
   while (!rt.quitRequested() && !gSignalled && (opts.frames == 0 || frame < opts.frames)) {
     rt.frame(opts.fixedDelta);
     ++frame;
+    logFirstFrame(frame);
     if (hooks.afterFrame) hooks.afterFrame(rt, opts);
     if (paced) {
       next += step;

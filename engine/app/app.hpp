@@ -26,6 +26,12 @@ struct GameHooks {
 
 int runApp(int argc, char** argv, const GameHooks& hooks);
 
+// Milliseconds since this process was started (its start as the kernel
+// counts it, so loading the program's libraries is included).
+double processAgeMs();
+// Says once how long the program took to its first frame.
+void logFirstFrame(int frame);
+
 // The headless loop alone: `frames` frames (0: until quit) of `delta` seconds;
 // paced to the wall clock when `paced`.
 int runHeadlessLoop(Runtime& rt, const Options& opts, const GameHooks& hooks, bool paced);

@@ -11,10 +11,27 @@
 #include "engine/render/render_service.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/services/config.hpp"
+#include "engine/services/display.hpp"
 #include "engine/ui/input_config.hpp"
 #include "engine/ui/ui_module.hpp"
 
 namespace engine {
+
+namespace {
+// The player's window mode, over the open window.
+class WindowDisplay : public services::Display {
+ public:
+  explicit WindowDisplay(std::shared_ptr<Platform> p) : mPlatform(std::move(p)) {}
+  bool fullscreen() const override { return mPlatform->fullscreen(); }
+  bool setFullscreen(bool on) override {
+    mPlatform->setFullscreen(on);
+    return mPlatform->fullscreen() == on;
+  }
+
+ private:
+  std::shared_ptr<Platform> mPlatform;
+};
+}  // namespace
 
 bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> platform) {
   providePlatformServices(rt, opts);
@@ -24,12 +41,14 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
   // The GL renderer with a window; otherwise the null renderer, which culls and
   // steps particles the same way but draws nothing.
   if (platform) {
+    rt.services().provide<services::Display>(std::make_shared<WindowDisplay>(platform));
     rt.addModule(platform);
     std::shared_ptr<render::GlRenderer> gl = platform->renderer();
     rt.services().provide<render::RenderService>(
         std::shared_ptr<render::RenderService>(gl, gl.get()));
     rt.addModule(gl);
   } else {
+    rt.services().provide<services::Display>(std::make_shared<services::FixedDisplay>());
     rt.addModule(render::NullRenderer::install(
         rt, {static_cast<float>(opts.width), static_cast<float>(opts.height)}));
   }

@@ -362,6 +362,7 @@ int runWindowedLoop(Runtime& rt, Platform& platform, const Options& opts, const 
     ++frame;
     if (hooks.afterFrame) hooks.afterFrame(rt, opts);
     platform.present();
+    logFirstFrame(frame);
     // Vsync asked but the swap did not wait (a virtual display): keep to the refresh rate.
     if (platform.vsync() && !opts.noVsync) {
       const auto due = last + minFrame;

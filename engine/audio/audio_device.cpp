@@ -69,6 +69,11 @@ void AudioDevice::setMasterVolume(float volume) {
   mMasterVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
 }
 
+void AudioDevice::setGroupVolume(AudioGroup group, float volume) {
+  mGroupVolume[static_cast<size_t>(group) % kAudioGroupCount] =
+      std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
 void AudioDevice::setCaptionsEnabled(bool on) {
   mCaptionsOn = on;
   if (!on) {

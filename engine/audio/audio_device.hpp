@@ -61,6 +61,12 @@ class AudioDevice : public RuntimeModule {
   // 0..1, over every sound.
   void setMasterVolume(float volume);
   float masterVolume() const { return mMasterVolume; }
+  // 0..1, over the sources of one group (music, effects); one-shots at a
+  // point are effects. Not finite: 1.
+  void setGroupVolume(AudioGroup group, float volume);
+  float groupVolume(AudioGroup group) const {
+    return mGroupVolume[static_cast<size_t>(group) % kAudioGroupCount];
+  }
 
   // Captions (accessibility) ------------------------------------------------------
   void setCaptionsEnabled(bool on);
@@ -84,6 +90,7 @@ class AudioDevice : public RuntimeModule {
   std::string mBackendName, mSilentReason;
   int mVoices;
   float mMasterVolume = 1;
+  float mGroupVolume[kAudioGroupCount] = {1, 1};
   AudioStats mStats;
   std::vector<VoiceFrame> mFrames, mMixed;
   double mConnectionCheck = 0;

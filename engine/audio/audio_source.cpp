@@ -18,6 +18,8 @@ void AudioSource::bind(ClassBuilder<AudioSource>& b) {
   registerEnum<RolloffMode>("RolloffMode",
                             {{"Logarithmic", static_cast<int64_t>(RolloffMode::Logarithmic)},
                              {"Linear", static_cast<int64_t>(RolloffMode::Linear)}});
+  registerEnum<AudioGroup>("AudioGroup", {{"Effects", static_cast<int64_t>(AudioGroup::Effects)},
+                                          {"Music", static_cast<int64_t>(AudioGroup::Music)}});
   b.property("clip", &AudioSource::clip, &AudioSource::setClip)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("loop", &AudioSource::loop)
@@ -31,6 +33,7 @@ void AudioSource::bind(ClassBuilder<AudioSource>& b) {
       .field("rolloff", &AudioSource::rolloff)
       .field("priority", &AudioSource::priority)
       .field("pauseWithGame", &AudioSource::pauseWithGame)
+      .field("group", &AudioSource::group)
       .field("caption", &AudioSource::caption);
   b.method("play", &AudioSource::play)
       .method("stop", &AudioSource::stop)

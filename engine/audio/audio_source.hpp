@@ -50,7 +50,8 @@ class AudioSource : public Component {
   float rolloff = 1;           // logarithmic rolloff factor
   int priority = 128;          // 0 most important .. 256; decides who is mixed when too many play
   bool pauseWithGame = false;  // hold while the time scale is 0
-  std::string caption;         // shown while heard (captions on); empty: the clip's caption
+  AudioGroup group = AudioGroup::Effects;  // which of the player's volumes applies
+  std::string caption;  // shown while heard (captions on); empty: the clip's caption
 
   // The clip of play(). Changing it while playing stops the old clip.
   const AssetRef<AudioClip>& clip() const { return mClip; }

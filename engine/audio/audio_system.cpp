@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_device.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine::audio {
@@ -15,6 +16,10 @@ float placedGain(const SpatialSettings& s, const Vec3& relative, float volume) {
   return std::isfinite(g) ? std::clamp(g, 0.0f, kMaxGain) : 0.0f;
 }
 }  // namespace
+
+float AudioSystem::groupVolume(AudioGroup group) const {
+  return mGroupVolumes[static_cast<size_t>(group) % kAudioGroupCount];
+}
 
 SpatialSettings pointSpatialSettings() { return {1, 1, 500, RolloffMode::Logarithmic, 1}; }
 
@@ -72,7 +77,7 @@ void AudioSystem::updateSource(AudioSource& s, double dt, bool gamePaused,
   s.advance(dt, gamePaused);
   if (!s.mMain.active() && s.mOneShots.empty()) return;
   const Vec3 rel = ear.toListener(s.transform().position());
-  const float volume = s.mute ? 0.0f : s.effectiveVolume();
+  const float volume = s.mute ? 0.0f : s.effectiveVolume() * groupVolume(s.group);
   const float gain = placedGain(s.spatial(), rel, volume);
   if (s.mMain.active()) {
     s.mMain.relative = rel;
@@ -87,6 +92,10 @@ void AudioSystem::updateSource(AudioSource& s, double dt, bool gamePaused,
 void AudioSystem::preRender() {
   const Clock& clock = scene().ctx().clock;
   const double dt = clock.unscaledDeltaTime();
+  // The player's music and effects volumes, once per frame.
+  if (const auto* device = scene().ctx().services.get<AudioDevice>())
+    for (int g = 0; g < kAudioGroupCount; ++g)
+      mGroupVolumes[g] = device->groupVolume(static_cast<AudioGroup>(g));
   const bool gamePaused = clock.timeScale() == 0;
   // Listeners kept across loads now belong to another scene's system.
   for (size_t i = 0; i < mListeners.size();) {
@@ -120,10 +129,11 @@ void AudioSystem::preRender() {
   }
 
   const SpatialSettings spatial = pointSpatialSettings();
+  const float effects = groupVolume(AudioGroup::Effects);
   std::erase_if(mPoints, [&](PointVoice& p) {
     if (!p.voice.advance(dt, false)) return true;
     p.voice.relative = ear.toListener(p.position);
-    p.voice.gain = placedGain(spatial, p.voice.relative, p.volume);
+    p.voice.gain = placedGain(spatial, p.voice.relative, p.volume * effects);
     return false;
   });
 }

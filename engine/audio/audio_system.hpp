@@ -41,6 +41,7 @@ class AudioSystem : public SceneSystem {
   void addListener(AudioListener& l);
   void removeListener(AudioListener& l);
   void updateSource(AudioSource& s, double dt, bool gamePaused, const ListenerPose& ear);
+  float groupVolume(AudioGroup group) const;
 
   struct PointVoice {
     Voice voice;
@@ -52,6 +53,7 @@ class AudioSystem : public SceneSystem {
   std::vector<PointVoice> mPoints;
   uint32_t mPointTakes = 0;
   bool mWarnedListeners = false;
+  float mGroupVolumes[kAudioGroupCount] = {1, 1};
 };
 
 // The spatial settings of a one-shot at a point.

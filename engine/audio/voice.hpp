@@ -19,6 +19,11 @@ enum class RolloffMode : uint8_t {
   Linear,       // 1 at minDistance down to 0 at maxDistance
 };
 
+// The volume control a sound answers to beside the master volume: the
+// player's music and effects sliders.
+enum class AudioGroup : uint8_t { Effects, Music };
+inline constexpr int kAudioGroupCount = 2;
+
 // The spatial settings a voice is heard with.
 struct SpatialSettings {
   float spatialBlend = 0;  // 0: 2D (no distance, no direction) .. 1: fully 3D

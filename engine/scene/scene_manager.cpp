@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/log.hpp"
@@ -51,6 +52,7 @@ struct SceneManager::Job {
   Source source = Source::Assets;
   bool async = false;
   Phase phase = Phase::Reading;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
   std::thread worker;
   std::atomic<bool> workerDone{false};
@@ -263,11 +265,16 @@ void SceneManager::advance(Job& job) {
     for (SceneObject* o : job.builder->keptRoots()) kept.emplace_back(*o);
     std::shared_ptr<SceneLoad> handle = job.handle;
     World& world = mRuntime.world();
-    auto after = [kept, handle, &world](Scene&) {
+    auto started = job.started;
+    auto after = [kept, handle, &world, started](Scene&) {
       for (auto& o : kept)
         if (o) world.keepAcrossLoads(*o);
       handle->raise(1);
       handle->mStatus = LoadStatus::Ready;
+      logDebug(fmt::format(
+          "Scene \"{}\" is in, {:.0f} ms after it was asked for", handle->sceneName(),
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count()));
     };
     if (mRuntime.inFrame()) {
       world.queueActiveScene(std::move(job.scene), after);

@@ -132,5 +132,7 @@ struct Entry {
 
 // The carried items' icons (icons_items.cpp).
 std::span<const Entry> itemEntries();
+// The menu's symbols (icons_menu.cpp).
+std::span<const Entry> menuEntries();
 
 }  // namespace engine::ui::icons::paint_kit

@@ -330,6 +330,7 @@ const std::vector<std::string_view>& names() {
     std::vector<std::string_view> v;
     for (const Entry& e : kEntries) v.push_back(e.name);
     for (const Entry& e : itemEntries()) v.push_back(e.name);
+    for (const Entry& e : menuEntries()) v.push_back(e.name);
     return v;
   }();
   return all;
@@ -340,6 +341,7 @@ std::optional<IconImage> paint(std::string_view name, int size) {
   std::vector<const Entry*> all;
   for (const Entry& e : kEntries) all.push_back(&e);
   for (const Entry& e : itemEntries()) all.push_back(&e);
+  for (const Entry& e : menuEntries()) all.push_back(&e);
   for (const Entry* entry : all) {
     const Entry& e = *entry;
     if (e.name != name) continue;

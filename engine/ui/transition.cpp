@@ -27,6 +27,13 @@ void UiTransition::awake() {
   apply();
 }
 
+void UiTransition::onEnable() {
+  if (mTarget > 0 && !animateOnEnable) return;
+  mVisibility = 0;
+  mTarget = 1;
+  apply();
+}
+
 void UiTransition::show() {
   mTarget = 1;
   if (!object().activeSelf()) {
@@ -85,6 +92,7 @@ void UiTransition::bind(ClassBuilder<UiTransition>& b) {
       .field("duration", &UiTransition::duration)
       .field("slideFrom", &UiTransition::slideFrom)
       .field("hideDeactivates", &UiTransition::hideDeactivates)
+      .field("animateOnEnable", &UiTransition::animateOnEnable)
       .property("visibility", &UiTransition::visibility, &UiTransition::setVisibility)
       .method("show", &UiTransition::show)
       .method("hide", &UiTransition::hide)

@@ -7,6 +7,8 @@
 // It drives the object's CanvasGroup (added when missing): alpha follows the
 // fade, and the panel takes no presses until it is fully in. The slide moves
 // the RectTransform's anchoredPosition from its resting place by slideFrom.
+// An object that was hidden through hide() and is then activated directly
+// comes in again rather than staying invisible.
 // `visibility` (0 hidden .. 1 shown) is a registered field: an animation may
 // drive it instead, as may CanvasGroup.alpha and anchoredPosition directly.
 #pragma once
@@ -24,8 +26,12 @@ class UiTransition : public Behaviour {
   float duration = 0.25f;   // seconds of real time, in or out
   Vec2 slideFrom{0, -120};  // canvas units from the resting place
   bool hideDeactivates = true;
+  // Also come in when the object is activated some other way (a controller
+  // showing a panel), not only through show().
+  bool animateOnEnable = false;
 
   void awake() override;
+  void onEnable() override;
   void update() override;
 
   void show();

@@ -1,0 +1,30 @@
+// Display: the window mode the player can choose (full screen or a window).
+// The windowed program provides one over its window; a run without a window
+// gets a FixedDisplay, which remembers what was asked and changes nothing.
+//
+// Threading: main thread.
+#pragma once
+
+namespace engine::services {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual bool fullscreen() const = 0;
+  // Asks for full screen or a window; false when this display cannot change.
+  virtual bool setFullscreen(bool on) = 0;
+};
+
+class FixedDisplay : public Display {
+ public:
+  bool fullscreen() const override { return mAsked; }
+  bool setFullscreen(bool on) override {
+    mAsked = on;
+    return false;
+  }
+
+ private:
+  bool mAsked = false;
+};
+
+}  // namespace engine::services
