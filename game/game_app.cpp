@@ -2,9 +2,11 @@
 
 #include "engine/ads/house_ad_service.hpp"
 #include "engine/core/log.hpp"
+#include "engine/services/display.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/level/progress.hpp"
 #include "game/menu/scene_loadewr.hpp"
+#include "game/settings/player_settings.hpp"
 
 namespace game {
 
@@ -24,6 +26,12 @@ engine::GameHooks gameHooks() {
     if (opts.light >= 0) SceneLoadewr::lightEquipped = opts.light;
     gameplay::withoutClown = opts.noClown;
     if (opts.noClown) engine::log("Developer switch --no-clown: the clown stays out of the play");
+    // The player's volumes, captions and window mode from the first frame;
+    // --fullscreen asks for full screen whatever was chosen.
+    playerSettings(rt.ctx());
+    if (opts.fullscreen)
+      if (auto* display = rt.services().get<engine::services::Display>())
+        display->setFullscreen(true);
     return 0;
   };
   for (const progress::KeyRange& k : progress::keyRanges())

@@ -9,6 +9,7 @@
 #include "engine/services/url_opener.hpp"
 #include "engine/store/settings_store.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/transition.hpp"
 
 namespace game {
 
@@ -35,13 +36,18 @@ bool networkReachable(engine::Context& ctx) {
   return r && r->reachability() != engine::services::Reachability::NotReachable;
 }
 
-void openLink(engine::Context& ctx, std::string_view configKey) {
+bool openLink(engine::Context& ctx, std::string_view configKey) {
   std::string url = config(ctx).getString(configKey, "");
   if (url.empty()) {
     engine::warnf("no address is set for {} in the settings file", configKey);
-    return;
+    return false;
   }
-  if (auto* opener = ctx.services.get<engine::services::UrlOpener>()) opener->open(url);
+  return openUrl(ctx, url);
+}
+
+bool openUrl(engine::Context& ctx, std::string_view url) {
+  auto* opener = ctx.services.get<engine::services::UrlOpener>();
+  return opener && opener->open(url).outcome == engine::services::OpenOutcome::Started;
 }
 
 void quitApplication(engine::Context& ctx) {
@@ -50,6 +56,19 @@ void quitApplication(engine::Context& ctx) {
 
 void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
   if (engine::SceneObject* o = object.get()) o->setActive(active);
+}
+
+void showPanel(const engine::Ref<engine::SceneObject>& panel, bool on) {
+  engine::SceneObject* o = panel.get();
+  if (!o) return;
+  auto* t = o->getComponent<engine::ui::UiTransition>();
+  if (!t) {
+    o->setActive(on);
+  } else if (on) {
+    t->show();
+  } else {
+    t->hide();
+  }
 }
 
 bool isActive(const engine::Ref<engine::SceneObject>& object) {

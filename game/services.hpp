@@ -29,8 +29,11 @@ void designEvent(engine::Context& ctx, std::string_view name);
 void initializeAnalytics(engine::Context& ctx);
 // True when the device has a network route (no traffic is sent to find out).
 bool networkReachable(engine::Context& ctx);
-// Opens the outbound link named by a settings key ("links.store_page").
-void openLink(engine::Context& ctx, std::string_view configKey);
+// Opens the outbound link named by a settings key ("links.store_page"); false
+// (with a log line) when no address is set or the opener refuses it.
+bool openLink(engine::Context& ctx, std::string_view configKey);
+// Opens one address; the opener takes only those the settings file lists.
+bool openUrl(engine::Context& ctx, std::string_view url);
 void quitApplication(engine::Context& ctx);
 
 // A field that names a scene object may be left empty in a scene: these act
@@ -38,5 +41,8 @@ void quitApplication(engine::Context& ctx);
 void setActive(const engine::Ref<engine::SceneObject>& object, bool active);
 bool isActive(const engine::Ref<engine::SceneObject>& object);
 void setText(const engine::Ref<engine::ui::Text>& text, std::string value);
+// Shows or hides a panel through its UiTransition when it has one (it slides
+// or fades, and a hide deactivates it at the end), else at once.
+void showPanel(const engine::Ref<engine::SceneObject>& panel, bool on);
 
 }  // namespace game

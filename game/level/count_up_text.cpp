@@ -39,6 +39,8 @@ void countUpText::onEnable() {
   mSinceTick = kTickEvery;
   write(start);
   update();
+  // Behaviours' start-ups write their amounts before the first frame's update.
+  mFirstFrame = true;
 }
 
 void countUpText::update() {
@@ -48,6 +50,13 @@ void countUpText::update() {
     if (auto* own = object().getComponent<ui::Text>()) own->text = source->text;
     return;
   }
+  if (mFirstFrame && !countFirst) {
+    mFirstFrame = false;
+    mFrom = mTarget = *target;
+    write(*target);
+    return;
+  }
+  mFirstFrame = false;
   if (*target != mTarget) {
     mFrom = mShown;
     mTarget = *target;
@@ -75,6 +84,7 @@ void countUpText::bind(ClassBuilder<countUpText>& b) {
       .field("duration", &countUpText::duration)
       .field("delay", &countUpText::delay)
       .field("fromZero", &countUpText::fromZero)
+      .field("countFirst", &countUpText::countFirst)
       .field("sounds", &countUpText::sounds)
       .field("tick", &countUpText::tick);
 }

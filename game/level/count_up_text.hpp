@@ -22,6 +22,9 @@ class countUpText : public engine::Behaviour {
   float duration = 0.8f;  // seconds of real time for a whole count
   float delay = 0;        // seconds before the first count starts
   bool fromZero = true;
+  // False: the amount the source holds at its first frame is shown at once
+  // (a balance written at start-up); only later changes count.
+  bool countFirst = true;
   engine::Ref<engine::audio::AudioSource> sounds;
   engine::AssetRef<engine::audio::AudioClip> tick;
 
@@ -36,6 +39,7 @@ class countUpText : public engine::Behaviour {
   void write(int64_t v);
   int64_t mFrom = 0, mTarget = 0, mShown = 0;
   float mElapsed = 0, mSinceTick = 0;
+  bool mFirstFrame = true;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // gameplay: the ad requests the level makes at fixed points. Every wait here
 // is in real time, so the routines run on while the game is paused.
 #include "engine/core/log.hpp"
+#include "game/ads/ad_routine.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/services.hpp"
@@ -13,24 +14,7 @@ namespace {
 GoogleAdMobControllerM* ads() { return GoogleAdMobControllerM::Instance.get(); }
 }  // namespace
 
-Routine gameplay::IEShowAd(uint8_t adType) {
-  if (!networkReachable(ctx())) {
-    log("No Internet");
-    co_return;
-  }
-  if (adType == 1) {
-    if (ads()) ads()->ShowRewardedAd();
-    co_return;
-  }
-  if (adType != 0) co_return;
-  setActive(loadingAd, true);
-  co_await realSeconds(1);
-  setActive(loadingAd, false);
-  if (ads()) {
-    ads()->ShowInterstitialAd();
-    ads()->ShowRectBanner();
-  }
-}
+Routine gameplay::IEShowAd(uint8_t adType) { return showAdRoutine(ctx(), adType, loadingAd); }
 
 void gameplay::ShowAd(int adType) {
   startRoutine("IEShowAd", IEShowAd(static_cast<uint8_t>(adType & 0xff)));

@@ -1,7 +1,5 @@
 #include "game/menu/scene_loadewr.hpp"
 
-#include <array>
-
 #include "engine/anim/animator.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/button.hpp"
@@ -10,6 +8,8 @@
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/objective_table.hpp"
 #include "game/level/progress.hpp"
+#include "game/menu/light_items.hpp"
+#include "game/menu/menu.hpp"
 #include "game/services.hpp"
 
 namespace game {
@@ -20,23 +20,6 @@ namespace keys = progress;
 Ref<SceneLoadewr> SceneLoadewr::Instance;
 int SceneLoadewr::lightEquipped = 0;
 
-namespace {
-constexpr std::array<std::string_view, 4> kOwnedKeys = {keys::kNewLighterBtn, keys::kNewCandleBtn,
-                                                        keys::kNewTorchBtn, keys::kNewLatrenBtn};
-constexpr std::array<std::string_view, 4> kLendKeys = {keys::kTempLighter, keys::kTempCandle,
-                                                       keys::kTempTorch, keys::kTempLantern};
-constexpr std::array<std::string_view, 4> kPurchaseEvents = {
-    "Item Purchased lighter", "Item Purchased candle", "Item Purchased torch",
-    "Item Purchased lantern"};
-constexpr std::array<std::string_view, 4> kLendEvents = {"Reward Ad Lighter", "Reward Ad Candle",
-                                                         "Reward Ad Torch", "Reward Ad Lantern"};
-
-template <class T>
-T* at(const std::vector<Ref<T>>& list, int i) {
-  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
-}
-}  // namespace
-
 void SceneLoadewr::awake() {
   // Before any start-up of the menu: the lighter counts as owned in this
   // controller's keys, and the ad controller can reach this object.
@@ -46,12 +29,14 @@ void SceneLoadewr::awake() {
 
 void SceneLoadewr::start() {
   Context& c = ctx();
+  // First of all: the first-run design event below must reach the outbox.
+  initializeAnalytics(c);
   invoke("AnimationStop", 2.0);
   progress::initialise(c);
-  for (int i = 0; i < 4; ++i)
-    if (progress::read(c, kOwnedKeys[static_cast<size_t>(i)]) == 1) ownedItemDisplay(i, true);
+  for (int i = 0; i < lights::kCount; ++i)
+    if (lights::owned(c, i)) lights::showUsable(lightsButtons, lightSprite2, buyButtons, i);
   if (progress::read(c, keys::kLevelNo) == 0) setActive(continueButton, false);
-  for (std::string_view k : kLendKeys) progress::write(c, k, 0);
+  for (int i = 0; i < lights::kCount; ++i) progress::write(c, lights::lendKey(i), 0);
   lightEquipped = 0;
   mLevel = progress::read(c, keys::kLevelNo);
   mLevel1 = mLevel + 1;
@@ -67,34 +52,20 @@ void SceneLoadewr::start() {
     setActive(errorPanel, true);
     setText(errorText, std::string(progress::kResetNotice));
   }
-  initializeAnalytics(c);
+  // The visit starts with a light in hand: the reset above, then the choice.
+  int inHand = lights::lightInHand(c);
+  lightEquipped = inHand + 1;
+  lights::markChosen(checkmarks, inHand);
   if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowBanner();
 }
 
 void SceneLoadewr::showBalances() { progress::showBalances(ctx(), gemsText, diamondsText); }
 
-void SceneLoadewr::ownedItemDisplay(int i, bool enableComponent) {
-  if (SceneObject* b = at(lightsButtons, i)) {
-    if (auto* button = b->getComponent<ui::Button>()) {
-      if (enableComponent) {
-        button->setEnabled(true);
-      } else {
-        button->interactable = true;
-      }
-    }
-    if (auto* image = b->getComponent<ui::Image>();
-        image && i < static_cast<int>(lightSprite2.size()))
-      image->sprite = lightSprite2[static_cast<size_t>(i)];
-  }
-  for (int k = 3 * i; k < 3 * i + 3; ++k)
-    if (SceneObject* offer = at(buyButtons, k)) offer->setActive(false);
-}
-
 void SceneLoadewr::Firstime() {
   if (progress::read(ctx(), keys::kFirstTime) == 0) {
-    designEvent(ctx(), kPurchaseEvents[0]);
+    designEvent(ctx(), lights::purchaseEvent(0));
     progress::write(ctx(), keys::kNewLighterBtn, 1);
-    ownedItemDisplay(0, true);
+    lights::showUsable(lightsButtons, lightSprite2, buyButtons, 0);
   }
   progress::write(ctx(), keys::kFirstTime, 1);
 }
@@ -120,6 +91,7 @@ void SceneLoadewr::AnimationStop() {
 }
 
 void SceneLoadewr::loadScene(int number) {
+  if (number == kGameScene) lights::rememberLightInHand(ctx(), lightEquipped);
   if (auto* scenes = ctx().services.get<scene::SceneManager>()) scenes->loadSceneAsync(number);
 }
 
@@ -137,31 +109,36 @@ void SceneLoadewr::hideRectBanner() {
 }
 
 void SceneLoadewr::ActivateButtons(const std::string& name) {
-  for (auto& b : lightsButtons) {
-    SceneObject* o = b.get();
-    if (!o || o->name() != name) continue;
-    if (auto* button = o->getComponent<ui::Button>()) button->interactable = true;
-    log("This item is buy:");
-  }
+  lights::activateByName(lightsButtons, name);
 }
 
 void SceneLoadewr::buyItemsGems(int item) {
-  if (item < 0 || item > 3 || item >= static_cast<int>(cost.size())) {
-    warnf("{}: buyItemsGems({}) has no such light or price", object().path(), item);
+  if (!lights::valid(item) || item >= static_cast<int>(cost.size()) ||
+      cost[static_cast<size_t>(item)] < 0) {
+    warnf("{}: buyItemsGems({}) has no light with a price", object().path(), item);
     return;
   }
   int32_t price = cost[static_cast<size_t>(item)];
+  // Owned through either controller is owned: nothing is charged twice.
+  if (lights::owned(ctx(), item)) {
+    logf("{} is owned already", lights::loaderKey(item));
+    lights::showUsable(lightsButtons, lightSprite2, buyButtons, item);
+    return;
+  }
   if (progress::read(ctx(), keys::kGems) < price) {
+    // A new refusal shows the panel for its own 5 seconds: an earlier
+    // showing's end must not hide it early.
+    stopRoutine("NotEnough");
     startRoutine("NotEnough", NotEnough());
     return;
   }
   progress::write(ctx(), keys::kGems,
                   progress::saturatingAdd(progress::read(ctx(), keys::kGems), -int64_t{price}));
   progress::showBalance(ctx(), keys::kGems, gemsText);
-  designEvent(ctx(), kPurchaseEvents[static_cast<size_t>(item)]);
-  progress::write(ctx(), kOwnedKeys[static_cast<size_t>(item)], 1);
-  ownedItemDisplay(item, true);
-  ActivateButtons(std::string(kOwnedKeys[static_cast<size_t>(item)]));
+  designEvent(ctx(), lights::purchaseEvent(item));
+  progress::write(ctx(), lights::loaderKey(item), 1);
+  lights::showUsable(lightsButtons, lightSprite2, buyButtons, item);
+  ActivateButtons(std::string(lights::loaderKey(item)));
 }
 
 Routine SceneLoadewr::NotEnough() {
@@ -172,12 +149,12 @@ Routine SceneLoadewr::NotEnough() {
 
 void SceneLoadewr::selectLight(int i) {
   lightEquipped = i + 1;
-  for (int j = 0; j < static_cast<int>(checkmarks.size()); ++j)
-    setActive(checkmarks[static_cast<size_t>(j)], j == i);
+  lights::markChosen(checkmarks, i);
 }
 
 void SceneLoadewr::rewardAd(int i) {
   mRewardType = i;
+  mMenuAsked.reset();
   logDebug(fmt::format("Rewarded ad asked for: reward type {}", i));
   if (networkReachable(ctx())) {
     if (GoogleAdMobControllerM::Instance) GoogleAdMobControllerM::Instance->ShowRewardedAd();
@@ -188,7 +165,14 @@ void SceneLoadewr::rewardAd(int i) {
   setText(errorText, "No Internet Access");
 }
 
+void SceneLoadewr::rewardFor(Ref<Menu> menu) { mMenuAsked = std::move(menu); }
+
 void SceneLoadewr::reward() {
+  // The last request was the Menu's: it pays its own type, with its sounds.
+  if (Menu* m = mMenuAsked.get()) {
+    m->reward();
+    return;
+  }
   Context& c = ctx();
   if (mRewardType == 0 || mRewardType == 1) {
     std::string_view key = mRewardType == 0 ? keys::kGems : keys::kDiamonds;
@@ -197,9 +181,10 @@ void SceneLoadewr::reward() {
     designEvent(c, mRewardType == 0 ? "Reward Ad Gems" : "Reward Ad Diamonds");
   } else if (mRewardType >= 2 && mRewardType <= 5) {
     int light = mRewardType - 2;
-    progress::write(c, kLendKeys[static_cast<size_t>(light)], 1);
-    ownedItemDisplay(light, false);
-    designEvent(c, kLendEvents[static_cast<size_t>(light)]);
+    progress::write(c, lights::lendKey(light), 1);
+    // A lent light can be chosen: its button's component comes on too.
+    lights::showUsable(lightsButtons, lightSprite2, buyButtons, light);
+    designEvent(c, lights::lendEvent(light));
   }
 }
 

@@ -19,6 +19,8 @@ class Image;
 
 namespace game {
 
+class Menu;
+
 class SceneLoadewr : public engine::Behaviour {
  public:
   static engine::Ref<SceneLoadewr> Instance;
@@ -57,6 +59,10 @@ class SceneLoadewr : public engine::Behaviour {
   void selectLight(int i);
   void rewardAd(int i);
   void reward();
+  // A rewarded ad asked for by the Menu beside this controller: its reward,
+  // reported here, is handed to that Menu. A request of this controller's
+  // own (rewardAd) takes the hand-over back.
+  void rewardFor(engine::Ref<Menu> menu);
 
   int rewardType() const { return mRewardType; }
   int level() const { return mLevel; }
@@ -65,10 +71,9 @@ class SceneLoadewr : public engine::Behaviour {
 
  private:
   void showBalances();
-  // The owned look of light i: usable select button, its sprite, no offers.
-  void ownedItemDisplay(int i, bool enableComponent);
 
   int mLevel = 0, mLevel1 = 0, mRewardType = 0;
+  engine::Ref<Menu> mMenuAsked;
 };
 
 }  // namespace game

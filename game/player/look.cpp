@@ -7,6 +7,7 @@
 #include "engine/ui/input.hpp"
 #include "game/player/fixed_touch_field.hpp"
 #include "game/player/player_controller.hpp"
+#include "game/settings/player_settings.hpp"
 
 namespace game {
 
@@ -24,6 +25,9 @@ void look::update() {
 
   Vec2 drag = field->TouchDist;
   const float t = time().deltaTime();
+  // The player's choice in the settings: how fast, and which way is up.
+  const PlayerSettings& prefs = playerSettings(ctx());
+  const float speed = this->speed * prefs.lookSensitivity();
   // A finger resting on the glass jitters: drags slower than the dead zone
   // (in pixels a second, so at any frame rate, and alike in every direction)
   // do not look.
@@ -40,6 +44,7 @@ void look::update() {
     drag.y += desk.y;
   }
   yaw = std::clamp(yaw, -12.0f, 12.0f);
+  if (prefs.invertLook()) drag.y = -drag.y;
 
   c* own = object().getComponent<c>();
   if (!own || !own->hiding) {

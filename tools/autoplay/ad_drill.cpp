@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/menu/menu.hpp"
 #include "game/player/player_controller.hpp"
 
 namespace tools {
@@ -125,24 +126,6 @@ std::vector<Step> watchRewarded(bool picture) {
   };
 }
 
-std::vector<Step> intoTheLevel() {
-  return {
-      tapBound("Play", "newGameButton"),
-      tapBound("Start", "loadScene"),
-      when("the level is loaded",
-           [](Runtime& rt) {
-             Scene* s = rt.world().activeScene();
-             return s && s->buildIndex() == 1 && s->find<game::gameplay>();
-           }),
-      tapBound("the objective panel's Play", "startGame"),
-      when("two seconds of play",
-           [start = std::make_shared<double>(-1)](Runtime& rt) {
-             if (*start < 0) *start = rt.clock().realTime();
-             return rt.clock().timeScale() > 0 && rt.clock().realTime() - *start >= 2;
-           }),
-  };
-}
-
 Step interstitialComes() {
   return when("the interstitial comes", [](Runtime& rt) {
     auto* s = screens(rt);
@@ -158,6 +141,27 @@ std::vector<Step> closeInterstitial() {
               "it has gone", [](Runtime& rt) { return !screens(rt)->fullScreen(); }, 5)};
 }
 
+std::vector<Step> intoTheLevel() {
+  // START shows an interstitial before the level loads.
+  std::vector<Step> s = {tapBound("Play", "newGameButton"), tapBound("Start", "StartGame"),
+                         interstitialComes()};
+  add(s, closeInterstitial());
+  add(s, {
+             when("the level is loaded",
+                  [](Runtime& rt) {
+                    Scene* s = rt.world().activeScene();
+                    return s && s->buildIndex() == 1 && s->find<game::gameplay>();
+                  }),
+             tapBound("the objective panel's Play", "startGame"),
+             when("two seconds of play",
+                  [start = std::make_shared<double>(-1)](Runtime& rt) {
+                    if (*start < 0) *start = rt.clock().realTime();
+                    return rt.clock().timeScale() > 0 && rt.clock().realTime() - *start >= 2;
+                  }),
+         });
+  return s;
+}
+
 std::vector<Step> menuRewards(bool) {
   auto start = std::make_shared<std::pair<int32_t, int32_t>>();
   std::vector<Step> s = {consent(),
@@ -165,6 +169,8 @@ std::vector<Step> menuRewards(bool) {
                            *start = {stored(rt, "gems"), stored(rt, "diamonds")};
                            return ready(AdFormat::Rewarded);
                          })};
+  // The offers are on the shop's Free tab (the gems' "+" opens it).
+  s.push_back(tapBound("the gems' +", "shopButtons", 2));
   s.push_back(tapBound("the 50 gems offer", "rewardAd", 0));
   add(s, watchRewarded(true));
   s.push_back(when("50 gems paid", [start](Runtime& rt) {
@@ -175,7 +181,10 @@ std::vector<Step> menuRewards(bool) {
   s.push_back(when("50 diamonds paid", [start](Runtime& rt) {
     return stored(rt, "diamonds") == start->second + 50 && ready(AdFormat::Rewarded);
   }));
-  s.push_back(tapBound("Play", "newGameButton"));
+  s.push_back(tap("the shop's Lights tab", [](Runtime& rt) {
+    auto* menu = rt.world().find<game::Menu>();
+    return menu ? menu->gemsButton.get() : nullptr;
+  }));
   s.push_back(tapBound("the candle's try offer", "rewardAd", 3));
   add(s, watchRewarded(false));
   s.push_back(when("the candle is lent for this visit", [start](Runtime& rt) {

@@ -20,6 +20,8 @@ import guidance  # noqa: E402
 import hud  # noqa: E402
 import outcome_hud  # noqa: E402
 import menu  # noqa: E402
+import menu_backdrop  # noqa: E402
+import tips  # noqa: E402
 import objectives  # noqa: E402
 from scene import obj, comp, scene, write  # noqa: E402
 import json  # noqa: E402
@@ -37,14 +39,8 @@ OBJECTIVE_TEXTS = [
     "The main gates are chained. Find the pliers in the store room, break the chain and open a gate.",
 ]
 
-LOADING_TIPS = [
-    "Hide in a cupboard or a locker when the clown comes near.",
-    "Sprinting is loud: walk when the clown is close.",
-    "The eye at the top fills as the clown draws near.",
-    "What you need next glows softly in the dark.",
-    "Your light shows the way, but the clown can see it too.",
-    "Lost? The footprints button shows the way to what you need next.",
-]
+# The first five are the menu's too.
+LOADING_TIPS = tips.TIPS[:5] + ["Lost? The footprints button shows the way to what you need next."]
 
 
 def game_manager(anchors):
@@ -173,14 +169,11 @@ def outputs():
     files = []
     level, anchors = test_level()
     files.append(("tests/fixtures/game/slice.json", scene("slice", game_objects(level, anchors))))
-    files.append(("assets/scenes/menu.json", menu.menu_scene()))
-    try:
-        import ward  # the Ward's geometry, when it is there
-    except ImportError:
-        ward = None
-    if ward is not None:
-        built = ward.build_level()
-        files.append(("assets/scenes/game.json", scene("game", game_objects(built["objects"], built["anchors"]))))
+    import ward  # the Ward's geometry
+    built = ward.build_level()
+    files.append(("assets/scenes/menu.json", menu.menu_scene(built)))
+    files.append(("assets/anim/menu_drift.anim.json", menu_backdrop.drift_clip(built["anchors"])))
+    files.append(("assets/scenes/game.json", scene("game", game_objects(built["objects"], built["anchors"]))))
     return files
 
 

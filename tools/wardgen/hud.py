@@ -2,6 +2,7 @@
 objective panel, pause, loading, the ad overlay and the outcome screens."""
 
 from scene import obj, comp, rect, stretch, binding
+from touch_layout import CONTROLS, rect_of
 
 GM = "/GameManager"  # the level controller's object
 PLAYER = "/Player"
@@ -60,28 +61,29 @@ def card(name, size, children, active=None, dim=True):
 
 
 def gameplay_panel():
-    return obj("GameplayPanel", stretch(), children=[
+    layout = comp("TouchLayout", controls=["/HUD/GameplayPanel/" + n for n in CONTROLS])
+    return obj("GameplayPanel", stretch(), layout, children=[
         # Darkens the view as the clown comes near (the player controller drives
         # it); under the controls, and gone with them while a cinematic shows.
         image("Threat", "ui/white", "#00000000", raycast=False),
         # Drags on the right part of the screen turn the view.
         obj("LookArea", rect((0.33, 0), (1, 0.86), pivot=(0.5, 0.5), size=(0, 0)), comp("FixedTouchField")),
-        obj("Joystick", rect((0, 0), pivot=(0, 0), pos=(70, 70), size=(340, 340)),
+        obj("Joystick", rect_of("Joystick"),
             comp("Joystick", mode="Fixed", baseSize=340, knobSize=0.42, deadZone=0.1, idleAlpha=0.55),
             touch_only()),
-        touch_only(button("SprintButton", rect((1, 0), pivot=(1, 0), pos=(-70, 70), size=(190, 190)), icon="ui/sprint",
+        touch_only(button("SprintButton", rect_of("SprintButton"), icon="ui/sprint",
                           on_click=binding("/ButtonInputs", "sprint"))),
         obj("StaminaBar", rect((1, 0), pivot=(1, 0), pos=(-290, 90), size=(330, 34)),
             comp("Image", sprite="ui/button", type="Sliced", color="#00000099"), active=False,
             children=[image("Fill", "ui/white", AMBER, r=stretch(5), raycast=False, type="Filled",
                             fillMethod="Horizontal", fillAmount=1)]),
-        button("InteractButton", rect((1, 0), pivot=(1, 0), pos=(-70, 300), size=(210, 210)), icon="ui/hand",
+        button("InteractButton", rect_of("InteractButton"), icon="ui/hand",
                on_click=binding("/ButtonInputs", "interact"), active=False),
-        button("DropButton", rect((1, 0), pivot=(1, 0), pos=(-300, 300), size=(160, 160)), icon="ui/drop",
+        button("DropButton", rect_of("DropButton"), icon="ui/drop",
                on_click=binding("/ButtonInputs", "drop"), active=False),
-        button("HideButton", rect((1, 0), pivot=(1, 0), pos=(-70, 540), size=(190, 190)), icon="ui/eye",
+        button("HideButton", rect_of("HideButton"), icon="ui/eye",
                on_click=binding(PLAYER, "hide", component="c"), active=False),
-        button("PauseButton", rect((1, 1), pivot=(1, 1), pos=(-40, -40), size=(150, 150)), icon="ui/pause",
+        button("PauseButton", rect_of("PauseButton"), icon="ui/pause",
                on_click=binding(GM, "Pausebutton")),
         *outcome_hud.footsteps_controls(),
         obj("TopBar", rect((0, 1), pivot=(0, 1), pos=(40, -40), size=(700, 120)),
@@ -130,6 +132,8 @@ def pause_screen():
                on_click=binding(GM, "Restart"), size=48),
         button("Menu", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -510), size=(520, 130)), label="Menu",
                on_click=binding(GM, "Menubutton"), size=48),
+        button("Settings", rect((1, 1), pivot=(1, 1), pos=(-24, -24), size=(110, 110)), icon="ui/gear",
+               on_click=binding("/HUD/Settings", "open", component="SettingsPanel")),
     ], active=False)
 
 
@@ -176,10 +180,21 @@ def hud():
         message_panel("ErrorPanel", "No Internet Access"),
         obj("LoadingAd", stretch(), comp("Image", color="#000000c0"), active=False, children=[
             text("Label", "Ad loading...", 48, "MiddleCenter", PALE)]),
+        settings.settings_panel("/HUD/Settings"),
+        captions_line(),
         loading_panel(),
     ])
 
 
-# The outcome screens and the guide's controls live in their own module; it
-# takes the widget helpers above, so it is read once they exist.
+def captions_line():
+    """What the player would hear, while captions are on (the settings)."""
+    line = text("Captions", "", 34, "LowerCenter", PALE, r=rect((0.5, 0), pivot=(0.5, 0), pos=(0, 250), size=(1200, 110)))
+    line["components"].append(comp("CaptionsLine"))
+    return line
+
+
+# The outcome screens, the guide's controls and the settings live in their
+# own modules; they take the widget helpers above, so they are read once
+# those exist.
 import outcome_hud  # noqa: E402
+import settings  # noqa: E402

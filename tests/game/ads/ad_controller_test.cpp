@@ -386,7 +386,9 @@ TEST(AdConsent, NoInterstitialOverTheQuestion) {
 
 TEST(AdNoVideo, TheControllersOwnLineShowsForAFewSeconds) {
   AdWorld w;
-  w.start(0);  // the menu's controller has the line
+  w.start(0);              // the menu's controller has the line...
+  ASSERT_TRUE(w.load(1));  // ...and shows it where the scene has no panel of its own
+  w.step();
   ASSERT_TRUE(w.service().fail(AdFormat::Rewarded));
   w.step();
   game::GoogleAdMobControllerM& c = w.ads();

@@ -20,6 +20,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/menu/menu.hpp"
 #include "game/menu/scene_loadewr.hpp"
 
 namespace gametest {
@@ -33,6 +34,7 @@ void resetGameStatics() {
   game::SceneLoadewr::Instance.reset();
   game::SceneLoadewr::lightEquipped = 0;
   game::gameplay::withoutClown = false;
+  game::Menu::lightEquipped = 0;
 }
 }  // namespace
 
@@ -44,6 +46,7 @@ GameWorld::GameWorld(const std::string& assets, std::shared_ptr<Platform> window
   AssetLibrary::instance().setOverlay(testsupport::projectRoot() + "/tests/fixtures");
   Options opts;
   opts.headless = window == nullptr;
+  opts.mute = true;  // no sound device in a test, with a window or without
   opts.mute = true;
   static testsupport::TempDir
       dataDir;  // the real store is swapped out below; nothing lands in $HOME
@@ -151,6 +154,18 @@ void GameWorld::storeValue(const std::string& key, int32_t value) { store->setIn
 bool GameWorld::sentEvent(const std::string& name) const {
   const auto& e = analytics->events();
   return std::find(e.begin(), e.end(), name) != e.end();
+}
+
+void GameWorld::returningPlayer() {
+  storeValue("init", 1);
+  storeValue("firsttime", 1);
+  storeValue("adConsent", 2);
+}
+
+bool GameWorld::visitMenu() {
+  if (!load(0)) return false;
+  step();
+  return true;
 }
 
 }  // namespace gametest

@@ -89,6 +89,11 @@ class GameWorld {
   int32_t stored(const std::string& key);
   void storeValue(const std::string& key, int32_t value);
   bool sentEvent(const std::string& name) const;
+  // A player of an earlier run: the record set up, the first-run gift given
+  // and the first launch's ad question answered.
+  void returningPlayer();
+  // Loads the menu and steps its first frame; fails the test on refusal.
+  bool visitMenu();
 
  private:
   bool mStickHeld = false;
