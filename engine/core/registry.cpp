@@ -7,55 +7,7 @@
 
 namespace engine {
 
-std::string_view fieldKindName(FieldKind k) {
-  switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Vec2: return "vec2";
-    case FieldKind::Vec3: return "vec3";
-    case FieldKind::Vec4: return "vec4";
-    case FieldKind::Color: return "colour";
-    case FieldKind::Quat: return "rotation";
-    case FieldKind::Placement: return "placement";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::LayerMask: return "layer mask";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::Asset: return "asset";
-    case FieldKind::List: return "list";
-    case FieldKind::Binding: return "method binding";
-  }
-  return "?";
-}
-
-std::string FieldType::describe() const {
-  switch (kind) {
-    case FieldKind::Enum: return "enum " + (enumInfo ? enumInfo->name : std::string("?"));
-    case FieldKind::ComponentRef:
-      return "reference to " + (refType ? refType->name : std::string("?"));
-    case FieldKind::Asset: return std::string(assetKind) + " asset";
-    case FieldKind::List: return "list of " + (element ? element->describe() : std::string("?"));
-    default: return std::string(fieldKindName(kind));
-  }
-}
-
-const std::string* EnumInfo::nameOf(int64_t v) const {
-  for (auto& [n, value] : values)
-    if (value == v) return &n;
-  return nullptr;
-}
-
-bool EnumInfo::valueOf(std::string_view name, int64_t& out) const {
-  for (auto& [n, value] : values)
-    if (n == name) return out = value, true;
-  return false;
-}
-
-std::string expectedGot(std::string_view expected, const Value& got) {
-  return "expected " + std::string(expected) + ", got " + describe(got);
-}
+const std::string& typeNameOf(const TypeInfo& t) { return t.name; }
 
 const FieldInfo* TypeInfo::findField(std::string_view n) const {
   for (const TypeInfo* t = this; t; t = t->base)
@@ -140,17 +92,25 @@ std::string Registry::callMethod(Component& target, std::string_view method, con
   return "";
 }
 
+Value FieldTraits<MethodBinding>::toValue(const MethodBinding& b) {
+  BindingValue v;
+  v.target = b.target.handle();
+  v.component = b.component;
+  v.method = b.method;
+  if (auto* i = b.argument.as<int64_t>()) v.argument = *i;
+  if (auto* s = b.argument.as<std::string>()) v.argument = *s;
+  return v;
+}
+
 std::string FieldTraits<MethodBinding>::fromValue(const Value& v, MethodBinding& out) {
-  auto* l = v.as<ValueList>();
-  if (!l || l->size() != 4) return expectedGot("a method binding", v);
-  auto* h = (*l)[0].as<ObjectHandle>();
-  auto* comp = (*l)[1].as<std::string>();
-  auto* method = (*l)[2].as<std::string>();
-  if (!h || !comp || !method) return expectedGot("a method binding", v);
-  out.target = Ref<SceneObject>::fromHandle(*h);
-  out.component = *comp;
-  out.method = *method;
-  out.argument = (*l)[3];
+  auto* b = v.as<BindingValue>();
+  if (!b) return expectedGot("a method binding", v);
+  if (b->target.isNull() && !b->targetPath.empty())
+    return "expected a binding whose target is resolved, got \"" + b->targetPath + "\"";
+  out.target = Ref<SceneObject>::fromHandle(b->target);
+  out.component = b->component;
+  out.method = b->method;
+  out.argument = std::visit([](const auto& a) { return Value(a); }, b->argument);
   return "";
 }
 

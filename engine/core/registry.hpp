@@ -31,6 +31,7 @@
 #include "engine/core/asset.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/field_kinds.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/value.hpp"
@@ -39,35 +40,6 @@ namespace engine {
 
 class SceneObject;
 struct TypeInfo;
-
-// A bit per layer (0..31), as the ray casts and the collision matrix use it.
-struct LayerMask {
-  uint32_t bits = 0xffffffffu;
-  bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
-  static LayerMask only(int layer) { return {1u << layer}; }
-  friend bool operator==(const LayerMask&, const LayerMask&) = default;
-};
-
-enum class FieldKind : uint8_t {
-  Bool,
-  Int,
-  Float,
-  String,
-  Vec2,
-  Vec3,
-  Vec4,
-  Color,
-  Quat,
-  Placement,
-  Enum,
-  LayerMask,
-  ObjectRef,
-  ComponentRef,
-  Asset,
-  List,
-  Binding
-};
-std::string_view fieldKindName(FieldKind k);
 
 // A call of a method by name on a component of a target object, set in scene
 // data: a button's press, a cue. Checked when the scene loads.
@@ -85,23 +57,6 @@ struct MethodBinding {
     return a.target == b.target && a.component == b.component && a.method == b.method &&
            describe(a.argument) == describe(b.argument);
   }
-};
-
-struct EnumInfo {
-  std::string name;
-  std::vector<std::pair<std::string, int64_t>> values;
-  const std::string* nameOf(int64_t v) const;
-  bool valueOf(std::string_view name, int64_t& out) const;
-};
-
-struct FieldType {
-  FieldKind kind = FieldKind::Int;
-  const EnumInfo* enumInfo = nullptr;              // Enum
-  const TypeInfo* refType = nullptr;               // ComponentRef: the component type referred to
-  std::string_view assetKind;                      // Asset: "sound", "material", "mesh", ...
-  std::shared_ptr<const FieldType> element;        // List
-  int64_t minInt = INT64_MIN, maxInt = INT64_MAX;  // Int: range of the member type
-  std::string describe() const;
 };
 
 struct FieldInfo {
@@ -173,12 +128,6 @@ const TypeInfo& typeInfoOf() {
   return info;
 }
 
-template <class E>
-EnumInfo& enumInfoOf() {
-  static EnumInfo info;
-  return info;
-}
-
 // Registers the names of an enum's values (scene files may use either).
 template <class E>
 void registerEnum(std::string name, std::vector<std::pair<std::string, int64_t>> values) {
@@ -186,209 +135,6 @@ void registerEnum(std::string name, std::vector<std::pair<std::string, int64_t>>
   e.name = std::move(name);
   e.values = std::move(values);
 }
-
-// ---------------------------------------------------------------------------
-// Field traits: how a member type maps to a field kind and back.
-
-template <class M, class = void>
-struct FieldTraits;  // no specialisation: this member type cannot be registered
-
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {};
-
-std::string expectedGot(std::string_view expected, const Value& got);
-
-template <>
-struct FieldTraits<bool> {
-  static FieldType type() { return {FieldKind::Bool}; }
-  static Value toValue(bool v) { return v; }
-  static std::string fromValue(const Value& v, bool& out) {
-    if (auto* b = v.as<bool>()) return out = *b, "";
-    return expectedGot("true or false", v);
-  }
-};
-
-template <class I>
-struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-  static FieldType type() {
-    FieldType t{FieldKind::Int};
-    t.minInt = static_cast<int64_t>(std::numeric_limits<I>::min());
-    t.maxInt = std::numeric_limits<I>::max() > static_cast<uint64_t>(INT64_MAX)
-                   ? INT64_MAX
-                   : static_cast<int64_t>(std::numeric_limits<I>::max());
-    return t;
-  }
-  static Value toValue(I v) { return static_cast<int64_t>(v); }
-  static std::string fromValue(const Value& v, I& out) {
-    int64_t i;
-    if (!v.toInt(i)) return expectedGot("an integer", v);
-    FieldType t = type();
-    if (i < t.minInt || i > t.maxInt) return expectedGot("an integer in range", v);
-    out = static_cast<I>(i);
-    return "";
-  }
-};
-
-template <class F>
-struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-  static FieldType type() { return {FieldKind::Float}; }
-  static Value toValue(F v) { return static_cast<double>(v); }
-  static std::string fromValue(const Value& v, F& out) {
-    double d;
-    if (!v.toDouble(d)) return expectedGot("a number", v);
-    if (!std::isfinite(d)) return expectedGot("a finite number", v);
-    out = static_cast<F>(d);
-    return "";
-  }
-};
-
-template <class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static FieldType type() {
-    FieldType t{FieldKind::Enum};
-    t.enumInfo = &enumInfoOf<E>();
-    return t;
-  }
-  static Value toValue(E v) { return static_cast<int64_t>(v); }
-  static std::string fromValue(const Value& v, E& out) {
-    int64_t i;
-    if (!v.toInt(i)) return expectedGot("an enum value", v);
-    const EnumInfo& e = enumInfoOf<E>();
-    if (!e.values.empty() && !e.nameOf(i)) return expectedGot("a value of " + e.name, v);
-    out = static_cast<E>(i);
-    return "";
-  }
-};
-
-template <class V, FieldKind K, class = void>
-struct PlainFieldTraits {
-  static FieldType type() { return {K}; }
-  static Value toValue(const V& v) { return v; }
-  static std::string fromValue(const Value& v, V& out) {
-    if (auto* p = v.as<V>()) return out = *p, "";
-    return expectedGot(fieldKindName(K), v);
-  }
-};
-
-template <>
-struct FieldTraits<std::string> : PlainFieldTraits<std::string, FieldKind::String> {};
-template <>
-struct FieldTraits<Vec2> : PlainFieldTraits<Vec2, FieldKind::Vec2> {};
-template <>
-struct FieldTraits<Vec3> : PlainFieldTraits<Vec3, FieldKind::Vec3> {};
-template <>
-struct FieldTraits<Vec4> : PlainFieldTraits<Vec4, FieldKind::Vec4> {};
-template <>
-struct FieldTraits<Color> : PlainFieldTraits<Color, FieldKind::Color> {};
-template <>
-struct FieldTraits<Quat> : PlainFieldTraits<Quat, FieldKind::Quat> {};
-template <>
-struct FieldTraits<Placement> : PlainFieldTraits<Placement, FieldKind::Placement> {};
-
-template <>
-struct FieldTraits<LayerMask> {
-  static FieldType type() { return {FieldKind::LayerMask}; }
-  static Value toValue(LayerMask m) { return static_cast<int64_t>(m.bits); }
-  static std::string fromValue(const Value& v, LayerMask& out) {
-    int64_t i;
-    if (!v.toInt(i) || i < INT32_MIN || i > UINT32_MAX) return expectedGot("a layer mask", v);
-    out.bits = static_cast<uint32_t>(i);
-    return "";
-  }
-};
-
-// A binding travels as [target handle, component, method, argument].
-template <>
-struct FieldTraits<MethodBinding> {
-  static FieldType type() { return {FieldKind::Binding}; }
-  static Value toValue(const MethodBinding& b) {
-    return ValueList{Value(b.target.handle()), Value(b.component), Value(b.method), b.argument};
-  }
-  static std::string fromValue(const Value& v, MethodBinding& out);
-};
-
-template <class T>
-struct FieldTraits<Ref<T>> {
-  static FieldType type() {
-    if constexpr (std::is_same_v<T, SceneObject>) {
-      return {FieldKind::ObjectRef};
-    } else {
-      FieldType t{FieldKind::ComponentRef};
-      t.refType = &typeInfoOf<T>();
-      return t;
-    }
-  }
-  static Value toValue(const Ref<T>& r) { return r.handle(); }
-  static std::string fromValue(const Value& v, Ref<T>& out) {
-    if (v.empty()) return out.reset(), "";
-    auto* h = v.as<ObjectHandle>();
-    if (!h) return expectedGot("a reference", v);
-    Ref<T> r = Ref<T>::fromHandle(*h);
-    if (!h->isNull() && !r) {
-      if constexpr (std::is_same_v<T, SceneObject>) {
-        return "expected a reference to a scene object";
-      } else {
-        return "expected a reference to a " + typeInfoOf<T>().name;
-      }
-    }
-    out = r;
-    return "";
-  }
-};
-
-template <class T>
-struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
-  static FieldType type() {
-    FieldType t{FieldKind::Asset};
-    t.assetKind = T::kKind;
-    return t;
-  }
-  static Value toValue(const std::shared_ptr<T>& a) { return std::static_pointer_cast<Asset>(a); }
-  static std::string fromValue(const Value& v, std::shared_ptr<T>& out) {
-    if (v.empty()) return out.reset(), "";
-    auto* a = v.as<std::shared_ptr<Asset>>();
-    if (!a) return expectedGot("an asset path", v);
-    auto typed = std::dynamic_pointer_cast<T>(*a);
-    if (*a && !typed) return "expected an asset of kind " + std::string(T::kKind);
-    out = std::move(typed);
-    return "";
-  }
-};
-
-template <class X>
-struct FieldTraits<std::vector<X>> {
-  static FieldType type() {
-    FieldType t{FieldKind::List};
-    t.element = std::make_shared<FieldType>(FieldTraits<X>::type());
-    return t;
-  }
-  static Value toValue(const std::vector<X>& list) {
-    ValueList out;
-    out.reserve(list.size());
-    for (const X& x : list) out.push_back(FieldTraits<X>::toValue(x));
-    return out;
-  }
-  static std::string fromValue(const Value& v, std::vector<X>& out) {
-    auto* list = v.as<ValueList>();
-    if (!list) return expectedGot("a list", v);
-    std::vector<X> result(list->size());
-    for (size_t i = 0; i < list->size(); ++i) {
-      if constexpr (std::is_same_v<X, bool>) {
-        bool b = false;
-        if (std::string err = FieldTraits<bool>::fromValue((*list)[i], b); !err.empty())
-          return "[" + std::to_string(i) + "]: " + err;
-        result[i] = b;
-      } else {
-        if (std::string err = FieldTraits<X>::fromValue((*list)[i], result[i]); !err.empty())
-          return "[" + std::to_string(i) + "]: " + err;
-      }
-    }
-    out = std::move(result);
-    return "";
-  }
-};
 
 // ---------------------------------------------------------------------------
 // ClassBuilder: what a type's bind() uses to list its fields and methods.

@@ -40,6 +40,8 @@ namespace {
 void remapValue(Value& v, const std::unordered_map<ObjectHandle, ObjectHandle>& map) {
   if (auto* h = v.as<ObjectHandle>()) {
     if (auto it = map.find(*h); it != map.end()) *h = it->second;
+  } else if (auto* b = v.as<BindingValue>()) {
+    if (auto it = map.find(b->target); it != map.end()) b->target = it->second;
   } else if (auto* list = v.as<ValueList>()) {
     for (Value& e : *list) remapValue(e, map);
   }

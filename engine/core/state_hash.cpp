@@ -29,6 +29,11 @@ void hashValue(Fnv& f, const Value& v) {
       f.str(so->path());
     else if (auto* c = dynamic_cast<Component*>(o))
       f.str(c->object().path() + "#" + std::string(c->typeName()));
+  } else if (auto* b = v.as<BindingValue>()) {
+    hashValue(f, b->target);
+    f.str(b->component);
+    f.str(b->method);
+    hashValue(f, std::visit([](const auto& a) { return Value(a); }, b->argument));
   } else if (auto* l = v.as<ValueList>()) {
     for (auto& e : *l) hashValue(f, e);
   } else {

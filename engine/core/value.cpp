@@ -49,6 +49,14 @@ struct Describer {
   std::string operator()(const std::shared_ptr<Asset>& a) const {
     return a ? std::string(a->assetKind()) + ":" + a->path() : "none";
   }
+  std::string operator()(const BindingValue& b) const {
+    std::string target = b.target.isNull() ? "\"" + b.targetPath + "\"" : (*this)(b.target);
+    std::string arg;
+    if (auto* i = std::get_if<int64_t>(&b.argument)) arg = std::to_string(*i);
+    if (auto* s = std::get_if<std::string>(&b.argument)) arg = "\"" + *s + "\"";
+    return target + (b.component.empty() ? "" : "#" + b.component) + "." + b.method + "(" + arg +
+           ")";
+  }
   std::string operator()(const ValueList& l) const {
     std::string s = "[";
     for (size_t i = 0; i < l.size(); ++i) s += (i ? ", " : "") + describe(l[i]);

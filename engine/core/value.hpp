@@ -18,11 +18,23 @@ namespace engine {
 struct Value;
 using ValueList = std::vector<Value>;
 
+// A method binding as a value (MethodBinding, registry.hpp, in the form the
+// readers, copies and dumps handle): read from a file, the target is the path
+// written there; once the scene's objects exist it is the target's handle.
+struct BindingValue {
+  std::string targetPath;  // as written, until resolved
+  ObjectHandle target;
+  std::string component;  // empty: the first component of the target with the method
+  std::string method;
+  std::variant<std::monostate, int64_t, std::string> argument;
+  friend bool operator==(const BindingValue&, const BindingValue&) = default;
+};
+
 struct Value {
   // Enums are held as their number, references as the target's handle.
   using Storage =
       std::variant<std::monostate, bool, int64_t, double, std::string, Vec2, Vec3, Vec4, Color,
-                   Quat, Placement, ObjectHandle, std::shared_ptr<Asset>, ValueList>;
+                   Quat, Placement, ObjectHandle, std::shared_ptr<Asset>, BindingValue, ValueList>;
   Storage data;
 
   Value() = default;

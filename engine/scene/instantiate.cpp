@@ -6,16 +6,6 @@ namespace engine::scene {
 
 namespace {
 
-bool needsResolve(const FieldType& t) {
-  switch (t.kind) {
-    case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef:
-    case FieldKind::Binding: return true;
-    case FieldKind::List: return t.element && needsResolve(*t.element);
-    default: return false;
-  }
-}
-
 bool hasBinding(const FieldType& t) {
   return t.kind == FieldKind::Binding ||
          (t.kind == FieldKind::List && t.element && hasBinding(*t.element));
@@ -81,13 +71,12 @@ bool resolveValue(Value& v, const FieldType& t, SceneObject& owner, std::string&
       return false;
     }
     case FieldKind::Binding: {
-      auto* l = v.as<ValueList>();
-      if (!l || l->size() != 4) return true;
-      auto* path = (*l)[0].as<std::string>();
-      if (!path) return true;
-      SceneObject* o = resolveObjectPath(*path, &owner, owner.scene(), error);
+      auto* b = v.as<BindingValue>();
+      if (!b || b->targetPath.empty()) return true;
+      SceneObject* o = resolveObjectPath(b->targetPath, &owner, owner.scene(), error);
       if (!o) return false;
-      (*l)[0] = o->handle();
+      b->target = o->handle();
+      b->targetPath.clear();
       return true;
     }
     case FieldKind::List: {

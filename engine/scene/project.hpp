@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/asset.hpp"
+#include "engine/core/data_file.hpp"
 #include "engine/scene/scene_desc.hpp"
 
 namespace engine::scene {
@@ -47,8 +48,14 @@ class Project {
   void setLayer(std::string name, int index) { mLayers[std::move(name)] = index; }
   std::string layerName(int index) const;
 
-  // The JSON template of a prefab (opaque here: the reader parses it).
-  struct Template;
+  // A prefab's object as written in its file, read by the scene reader.
+  struct Template {
+    std::shared_ptr<const data::Document> document;  // holds `value`
+    data::Node value;
+    std::string name;      // the object's name unless the template has its own
+    std::string file;      // "prefabs/doors.json"
+    std::string jsonPath;  // "/prefabs/Door"
+  };
   const Template* prefabTemplate(std::string_view name) const;
   std::vector<std::string> prefabNames() const;
 

@@ -7,28 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/data_file.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/value.hpp"
 
 namespace engine::scene {
 
-// One refusal: the file, the JSON path in it, and what was expected.
-struct LoadError {
-  std::string file;
-  std::string jsonPath;
-  std::string message;
-  // "game.json: /objects/3/components/1/fields/speed: expected a number, got \"fast\""
-  std::string text() const;
-};
-
-struct LoadErrors {
-  std::vector<LoadError> list;
-  bool ok() const { return list.empty(); }
-  void add(std::string file, std::string jsonPath, std::string message);
-  // Every error, one per line.
-  std::string text() const;
-};
+// A refusal names the file, the JSON path in it and what was expected
+// ("game.json: /objects/3/components/1/fields/speed: expected a number, got
+// \"fast\""): the data-file reader's errors.
+using LoadError = data::Error;
+using LoadErrors = data::Errors;
 
 // Shared by every description read from one file.
 using FileName = std::shared_ptr<const std::string>;

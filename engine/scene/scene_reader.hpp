@@ -29,12 +29,9 @@ class SceneReader {
   const Project& mProject;
 };
 
-// Reads a file under the asset root (AssetLibrary::resolve); false with an
-// error naming the file when it cannot be read.
-bool readAssetText(std::string_view relativePath, std::string& out, LoadErrors& errors);
-// Reads a file by its own path (one a user named); errors name it as
-// `shownAs` when given.
-bool readFileText(const std::string& path, std::string& out, LoadErrors& errors,
-                  const std::string& shownAs = {});
+// Reads a file under the asset root, or by its own path (the data-file
+// reader's).
+using data::readAssetText;
+using data::readFileText;
 
 }  // namespace engine::scene

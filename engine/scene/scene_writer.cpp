@@ -1,10 +1,8 @@
 #include "engine/scene/scene_writer.hpp"
 
-#include <cmath>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_kinds.hpp"
 #include "engine/scene/project.hpp"
 
 namespace engine::scene {
@@ -13,91 +11,22 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-// Floats print at their shortest exact form, not as 17-digit doubles.
-double tidy(float f) { return std::stod(fmt::format("{}", f)); }
-// Angles round to 1e-4 degrees so a dump reads back to the same dump.
-double tidyAngle(float deg) {
-  double d = std::round(static_cast<double>(deg) * 1e4) / 1e4;
-  return d == 0 ? 0.0 : (d >= 360.0 ? d - 360.0 : d);  // no "-0", no 360
-}
-
 ojson vec(const float* v, int n) {
-  ojson a = ojson::array();
-  for (int i = 0; i < n; ++i) a.push_back(tidy(v[i]));
+  ojson a;
+  data::Out(a).numbers(v, n);
   return a;
 }
 
 ojson euler(const Quat& q) {
-  Vec3 e = eulerFromQuat(q);
-  return ojson::array({tidyAngle(e.x), tidyAngle(e.y), tidyAngle(e.z)});
-}
-
-ojson refPath(ObjectHandle h) {
-  Object* o = Object::resolve(h);
-  if (auto* so = dynamic_cast<SceneObject*>(o)) return so->path();
-  if (auto* c = dynamic_cast<Component*>(o))
-    return c->object().path() + "#" + std::string(c->typeName());
-  return nullptr;
+  ojson a;
+  kinds::writeEuler(q, data::Out(a));
+  return a;
 }
 
 ojson toJson(const Value& v, const FieldType& t) {
-  switch (t.kind) {
-    case FieldKind::Bool: return v.as<bool>() ? ojson(*v.as<bool>()) : ojson(nullptr);
-    case FieldKind::Int:
-    case FieldKind::LayerMask: {
-      int64_t i = 0;
-      v.toInt(i);
-      return i;
-    }
-    case FieldKind::Float: {
-      double d = 0;
-      v.toDouble(d);
-      return tidy(static_cast<float>(d));
-    }
-    case FieldKind::String: return v.as<std::string>() ? ojson(*v.as<std::string>()) : ojson("");
-    case FieldKind::Vec2: return v.as<Vec2>() ? vec(&v.as<Vec2>()->x, 2) : ojson(nullptr);
-    case FieldKind::Vec3: return v.as<Vec3>() ? vec(&v.as<Vec3>()->x, 3) : ojson(nullptr);
-    case FieldKind::Vec4: return v.as<Vec4>() ? vec(&v.as<Vec4>()->x, 4) : ojson(nullptr);
-    case FieldKind::Color: return v.as<Color>() ? ojson(v.as<Color>()->toHex()) : ojson(nullptr);
-    case FieldKind::Quat: return v.as<Quat>() ? euler(*v.as<Quat>()) : ojson(nullptr);
-    case FieldKind::Placement: {
-      auto* p = v.as<Placement>();
-      if (!p) return nullptr;
-      return ojson{{"position", vec(&p->position.x, 3)}, {"rotation", euler(p->rotation)}};
-    }
-    case FieldKind::Enum: {
-      int64_t i = 0;
-      v.toInt(i);
-      if (t.enumInfo)
-        if (const std::string* n = t.enumInfo->nameOf(i)) return *n;
-      return i;
-    }
-    case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef:
-      return v.as<ObjectHandle>() ? refPath(*v.as<ObjectHandle>()) : ojson(nullptr);
-    case FieldKind::Asset: {
-      auto* a = v.as<std::shared_ptr<Asset>>();
-      return a && *a ? ojson((*a)->path()) : ojson(nullptr);
-    }
-    case FieldKind::List: {
-      ojson a = ojson::array();
-      if (auto* l = v.as<ValueList>())
-        for (const Value& e : *l) a.push_back(toJson(e, *t.element));
-      return a;
-    }
-    case FieldKind::Binding: {
-      MethodBinding b;
-      if (!FieldTraits<MethodBinding>::fromValue(v, b).empty()) return nullptr;
-      ojson o;
-      o["target"] = b.target ? ojson(b.target->path()) : ojson(nullptr);
-      if (!b.component.empty()) o["component"] = b.component;
-      o["method"] = b.method;
-      if (auto* i = b.argument.as<int64_t>()) o["arg"] = *i;
-      if (auto* s = b.argument.as<std::string>()) o["arg"] = *s;
-      return o;
-    }
-  }
-  return nullptr;
+  ojson j;
+  fieldKind(t.kind).write(v, t, data::Out(j));
+  return j;
 }
 
 ojson objectJson(const SceneObject& o) {

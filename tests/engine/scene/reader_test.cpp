@@ -195,13 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/positon: unknown key"},
         BadCase{"missing_name", OBJ("{\"tag\":\"x\"}"), "/objects/0: an object needs a \"name\""},
         BadCase{"bad_rotation", OBJ("{\"name\":\"a\",\"rotation\":[0,\"x\",0]}"),
-                "/objects/0/rotation: expected an array of 3 numbers"},
+                "/objects/0/rotation/1: expected a number, got \"x\""},
         BadCase{"layer_range", OBJ("{\"name\":\"a\",\"layer\":40}"),
                 "/objects/0/layer: expected a layer 0..31"},
         BadCase{"overflowing_number", OBJ("{\"name\":\"a\",\"position\":[0,1e999,0]}"),
-                "bad.json: /: not valid JSON: [json.exception.out_of_range.406] number overflow"},
+                "bad.json: /: not valid JSON: number overflow"},
         BadCase{"absurd_vector", OBJ("{\"name\":\"a\",\"position\":[0,1e20,0]}"),
-                "/objects/0/position: expected finite numbers"},
+                "/objects/0/position/1: expected a finite number of at most 1e9"},
         BadCase{"slash_name", OBJ("{\"name\":\"a/b\"}"), "a name cannot hold '/'"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef OBJ
