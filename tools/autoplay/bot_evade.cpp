@@ -39,8 +39,8 @@ constexpr float kBump = 1.5f;                   // metres: it would walk into th
 constexpr double kHiddenAtLeast = 2, kHiddenAtMost = 60;
 constexpr float kHideWithin = 6;  // metres of walk to a hiding place when not chased
 constexpr double kRechooseEvery = 1.5;
-constexpr int kChasing = 2;      // aiBehaviour::Alert
-constexpr double kStatue = 8;    // seconds standing put: it is not going anywhere
+constexpr int kChasing = 2;        // aiBehaviour::Alert
+constexpr double kStatue = 8;      // seconds standing put: it is not going anywhere
 constexpr double kHoldLimit = 25;  // seconds standing still before going on all the same
 constexpr double kDareFor = 6;
 // Cover: a hiding place this close (metres of walk), with the clown at least
@@ -357,8 +357,8 @@ bool Bot::avoid(Scene& scene, const ClownView& clown, RoadStep::Kind kind, float
   Vec3 from = at;
   for (const Vec3& c : route) left += glm::distance(from, c), from = c;
   // Walking away from the player, it can be nearer.
-  const bool leaving = clown.forecast.size() > 2 &&
-                       glm::distance(clown.forecast[2].at, at) > clown.distance + 0.5f;
+  const bool leaving =
+      clown.forecast.size() > 2 && glm::distance(clown.forecast[2].at, at) > clown.distance + 0.5f;
   // The road's last stretch to its end is worth a longer dash.
   const bool end = mRoad.step + 1 == mSteps->size() && kind == RoadStep::Kind::Reach;
   const bool dash = !route.empty() && left < (end ? kEndDashWithin : kDashWithin) &&
@@ -401,8 +401,8 @@ bool Bot::avoid(Scene& scene, const ClownView& clown, RoadStep::Kind kind, float
     startHiding(*h.place, "the clown would find me here");
     return false;  // the detour's first frame
   }
-  startFleeing(fmt::format("the clown comes this way ({:.1f} m): getting out of its way",
-                           clown.distance));
+  startFleeing(
+      fmt::format("the clown comes this way ({:.1f} m): getting out of its way", clown.distance));
   return flee(scene, clown, dt);
 }
 

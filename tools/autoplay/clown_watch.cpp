@@ -21,10 +21,10 @@ namespace {
 constexpr float kHalfCone = 60;
 constexpr float kStorey = 2;
 constexpr double kLookAhead = 5.0, kSampleEvery = 0.5;  // seconds of its walk
-constexpr float kSearchNear = 12;                        // a search this close hunts the player
-constexpr float kKeepAway = 5;                           // no hiding place this near the clown
-constexpr float kWalkSpeed = 3;                          // the player's, m/s
-constexpr float kGetIn = 1.5f;                           // seconds to turn to it and get in
+constexpr float kSearchNear = 12;                       // a search this close hunts the player
+constexpr float kKeepAway = 5;                          // no hiding place this near the clown
+constexpr float kWalkSpeed = 3;                         // the player's, m/s
+constexpr float kGetIn = 1.5f;                          // seconds to turn to it and get in
 
 float degreesBetween(const Vec3& a, const Vec3& b) {
   const float la = glm::length(a), lb = glm::length(b);
@@ -83,9 +83,9 @@ ClownView watchClown(Scene& scene) {
   v.caught = s == aiBehaviour::Yelling;
   v.perceiving =
       s == aiBehaviour::standingIdle || s == aiBehaviour::Patrol || s == aiBehaviour::searching;
-  v.hunting = s == aiBehaviour::Alert || clown->cinematicRunning() ||
-              (s == aiBehaviour::searching &&
-               glm::distance(clown->searchPosition, p) < kSearchNear);
+  v.hunting =
+      s == aiBehaviour::Alert || clown->cinematicRunning() ||
+      (s == aiBehaviour::searching && glm::distance(clown->searchPosition, p) < kSearchNear);
   if (nav::NavAgent* agent = clown->Nav.get(); agent && agent->enabled() && !agent->isStopped) {
     v.ahead = walkAhead(*agent, v.position);
     const auto& corners = agent->corners();
@@ -198,9 +198,10 @@ bool passesBy(const ClownView& clown, const nav::NavPath& path, float within) {
     // Nearest point of the segment to the clown.
     const Vec3 a = path.corners[i - 1], b = path.corners[i];
     const Vec3 ab = b - a;
-    const float t = glm::dot(ab, ab) > 1e-6f
-                        ? std::clamp(glm::dot(clown.position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
-                        : 0.0f;
+    const float t =
+        glm::dot(ab, ab) > 1e-6f
+            ? std::clamp(glm::dot(clown.position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
+            : 0.0f;
     if (glm::distance(a + ab * t, clown.position) < within) return true;
   }
   return false;
@@ -233,8 +234,7 @@ Hideout nearestHideout(Scene& scene, const ClownView& clown, const Vec3& from, f
   return best;
 }
 
-Escape chooseEscape(Scene& scene, const ClownView& clown, const Vec3& from,
-                    const Speeds& speeds) {
+Escape chooseEscape(Scene& scene, const ClownView& clown, const Vec3& from, const Speeds& speeds) {
   Escape best;
   auto* nav = scene.findSystem<nav::NavWorld>();
   if (!nav || !clown.present) return best;
@@ -246,8 +246,8 @@ Escape chooseEscape(Scene& scene, const ClownView& clown, const Vec3& from,
     // Its way: the shorter of its path and the straight line (it walks
     // through doors the mesh keeps shut to the player).
     nav->calculatePath(clown.position, point, its);
-    const float theirs = std::min(its.found() ? its.length : 1e3f,
-                                  glm::distance(clown.position, point));
+    const float theirs =
+        std::min(its.found() ? its.length : 1e3f, glm::distance(clown.position, point));
     const float ourTime = place ? ours.length / speeds.walk + 1.5f  // the hide itself
                                 : ours.length / speeds.run;
     const float itsTime = theirs / speeds.chase;
@@ -313,7 +313,8 @@ Escape chooseCover(Scene& scene, const ClownView& clown, const Vec3& from, const
   for (float ring : {2.5f, 4.0f, 6.0f, 8.0f})
     for (int i = 0; i < 16; ++i) {
       const float a = static_cast<float>(i) * glm::two_pi<float>() / 16;
-      const nav::NavPoint p = nav->nearestPoint(from + Vec3(std::sin(a), 0, std::cos(a)) * ring, 1.0f);
+      const nav::NavPoint p =
+          nav->nearestPoint(from + Vec3(std::sin(a), 0, std::cos(a)) * ring, 1.0f);
       if (p.found && std::abs(p.position.y - from.y) < 1.5f) consider(p.position, nullptr);
     }
   return best;

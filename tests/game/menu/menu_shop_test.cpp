@@ -210,7 +210,8 @@ TEST_P(MenuReward, PaysTheTypeItWasAskedFor) {
   ASSERT_TRUE(w.ads->grantReward());
   w.ads->close(AdFormat::Rewarded);
   w.step(2);
-  EXPECT_TRUE(logs.contains(std::to_string(k.type))) << "the type paid is logged";
+  EXPECT_TRUE(logs.contains("Rewarded ad paid: reward type " + std::to_string(k.type)))
+      << "the type paid is logged";
   EXPECT_EQ(w.stored("gems"), k.gems);
   EXPECT_EQ(w.stored("diamonds"), k.diamonds);
   EXPECT_EQ(gemsShown(w), std::to_string(k.gems));
@@ -234,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RewardCase{3, 30, 5, "tempCandle", 1, "Reward Ad Candle"},
                     RewardCase{4, 30, 5, "tempTorch", 2, "Reward Ad Torch"},
                     RewardCase{5, 30, 5, "tempLantern", 3, "Reward Ad Lantern"},
-                    RewardCase{9, 30, 5, nullptr, -1, nullptr}));
+                    RewardCase{9, 30, 5, nullptr, -1, nullptr}),
+    [](const testing::TestParamInfo<RewardCase>& i) {
+      return "type" + std::to_string(i.param.type);
+    });
 
 TEST(MenuReward, ALendEndsWithTheVisit) {
   GameWorld w;
