@@ -198,6 +198,26 @@ void WorldImpl::step(float dt) {
   dispatch();  // the callbacks are the game's time, not the step's
 }
 
+// Colliders on children of a body that moved relative to it (an animated part).
+void WorldImpl::syncCompoundParts(Actor& a) {
+  SceneObject& o = *a.object;
+  const Transform& t = o.transform();
+  for (size_t k = 0; k < a.colliders.size(); ++k) {
+    ColliderSlot& s = colliders[a.colliders[k]];
+    if (!s.collider || &s.collider->object() == &o) continue;
+    if (s.collider->object().parent() != s.parent) markCollider(a.colliders[k]);
+    const uint32_t cv = s.collider->object().transform().version();
+    if (cv == s.childVersion) continue;
+    s.childVersion = cv;
+    const btTransform local = toBt(t.position(), t.rotation()).inverse() * colliderPose(s);
+    if (!(local.getOrigin() - s.local.getOrigin()).fuzzyZero() ||
+        local.getRotation().angleShortestPath(s.local.getRotation()) > 1e-5f) {
+      s.local = local;
+      a.compound->updateChildTransform(static_cast<int>(k), local);
+    }
+  }
+}
+
 void WorldImpl::syncFromTransforms(float /*dt*/) {
   std::vector<Actor*> leavers;
   for (size_t i = 0; i < actors.size(); ++i) {
@@ -220,23 +240,7 @@ void WorldImpl::syncFromTransforms(float /*dt*/) {
       readd(a);
     }
     Transform& t = o.transform();
-    // Colliders on children of a body that moved relative to it (an animated part).
-    if (a.compound) {
-      for (size_t k = 0; k < a.colliders.size(); ++k) {
-        ColliderSlot& s = colliders[a.colliders[k]];
-        if (!s.collider || &s.collider->object() == &o) continue;
-        if (s.collider->object().parent() != s.parent) markCollider(a.colliders[k]);
-        const uint32_t cv = s.collider->object().transform().version();
-        if (cv == s.childVersion) continue;
-        s.childVersion = cv;
-        const btTransform local = toBt(t.position(), t.rotation()).inverse() * colliderPose(s);
-        if (!(local.getOrigin() - s.local.getOrigin()).fuzzyZero() ||
-            local.getRotation().angleShortestPath(s.local.getRotation()) > 1e-5f) {
-          s.local = local;
-          a.compound->updateChildTransform(static_cast<int>(k), local);
-        }
-      }
-    }
+    if (a.compound) syncCompoundParts(a);
     const uint32_t v = t.version();
     if (v == a.version) continue;
     const Vec3 p = t.position();

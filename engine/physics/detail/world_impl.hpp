@@ -210,7 +210,7 @@ struct WorldImpl {
   std::map<std::tuple<const Mesh*, uint32_t, float, float, float>, std::weak_ptr<btCollisionShape>>
       meshCache;
 
-  // Structure (world_build.cpp).
+  // Structure (world_build.cpp; bodies in world_body.cpp, shapes in world_shapes.cpp).
   uint32_t addCollider(Collider& c);
   void removeCollider(Collider& c);
   void markCollider(uint32_t id);
@@ -220,10 +220,16 @@ struct WorldImpl {
   void flush();
   void rebuildStatic(uint32_t id);
   void rebuildBody(uint32_t id);
+  void addBodyActor(uint32_t id, const std::vector<uint32_t>& parts, bool trigger, bool kinematic,
+                    bool character);
+  void addFollowers(uint32_t id, const std::vector<uint32_t>& triggers);
+  void chooseSweepPart(BodySlot& bs, const std::vector<uint32_t>& solids, bool anyCollider);
   void destroyActor(Actor* a);
   void saveBodyState(BodySlot& bs);
   RigidBody* resolveBody(Collider& c) const;
   std::shared_ptr<btCollisionShape> buildShape(ColliderSlot& slot);
+  std::shared_ptr<btCollisionShape> buildMeshShape(ColliderSlot& slot, const Vec3& scale);
+  std::shared_ptr<btCollisionShape> refuseShape(ColliderSlot& slot, const std::string& why);
   btTransform colliderPose(const ColliderSlot& slot) const;  // world pose of the shape
   void addToWorld(Actor& a);
   void removeFromWorld(Actor& a);
@@ -237,6 +243,7 @@ struct WorldImpl {
   // Stepping (physics_world.cpp).
   void step(float dt);
   void syncFromTransforms(float dt);
+  void syncCompoundParts(Actor& a);
   void applyRequests(float dt);
   void writeBack();
   void showInterpolated(float alpha);
