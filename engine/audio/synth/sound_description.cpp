@@ -217,48 +217,8 @@ bool readFilter(const toml::table& tt, const std::string& path, Filter& f, Error
   return t.finish();
 }
 
-bool readLayer(const toml::table& tt, const std::string& path, const SoundDescription& sound,
-               Layer& l, Errors& e) {
-  Table t(tt, path, e);
-  std::string wave = "sine";
-  t.string("wave", wave);
-  static const std::pair<const char*, Wave> kWaves[] = {
-      {"sine", Wave::Sine},       {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
-      {"square", Wave::Square},   {"pulse", Wave::Pulse},       {"noise", Wave::Noise},
-      {"glottal", Wave::Glottal}, {"impulses", Wave::Impulses}, {"modal", Wave::Modal}};
-  bool found = false;
-  for (auto& [name, w] : kWaves)
-    if (wave == name) l.wave = w, found = true;
-  if (!found && !e.failed())
-    return e.fail(
-        t.at("wave"),
-        "expected sine, triangle, saw, square, pulse, noise, glottal, impulses or modal, got \"" +
-            wave + "\"");
-  std::string noise = "white";
-  t.string("noise", noise);
-  if (noise == "white")
-    l.noise = NoiseColour::White;
-  else if (noise == "pink")
-    l.noise = NoiseColour::Pink;
-  else if (noise == "brown")
-    l.noise = NoiseColour::Brown;
-  else if (!e.failed())
-    return e.fail(t.at("noise"), "expected white, pink or brown, got \"" + noise + "\"");
-
-  t.number("start", l.start, 0, kMaxSoundSeconds);
-  if (l.start >= sound.length && !e.failed())
-    return e.fail(t.at("start"),
-                  fmt::format("expected a time inside the sound's {} s", sound.length));
-  t.number("duration", l.duration, 0.0005, kMaxSoundSeconds);
-  if (t.has("gain") && t.has("gain_db")) return e.fail(path, "give gain or gain_db, not both");
-  t.number("gain", l.gain, 0, 16);
-  float gainDb = 0;
-  if (t.has("gain_db") && t.number("gain_db", gainDb, -80, 24))
-    l.gain = std::pow(10.0f, gainDb / 20);
-  t.number("pan", l.pan, -1, 1);
-  t.unsignedInt("seed", l.seed);
-
-  // Pitch: freq, a note, or a curve of either.
+// Pitch: freq, a note, or a curve of either; and what wobbles it.
+bool readPitch(Table& t, Layer& l, Errors& e) {
   if (t.has("note")) {
     std::string note;
     if (t.string("note", note) && !noteFrequency(note, l.freq))
@@ -297,7 +257,11 @@ bool readLayer(const toml::table& tt, const std::string& path, const SoundDescri
   if (rate > 0) l.rate.points = {{0.0f, rate}};
   t.number("rate_jitter", l.rateJitter, 0, 1);
   t.number("grain", l.grain, 0, 1);
+  return true;
+}
 
+// Vowels, resonators and modes.
+bool readVoice(Table& t, Layer& l, Errors& e) {
   if (const toml::node* v = t.get("vowels")) {
     const std::string at = t.at("vowels");
     auto checkVowel = [&](const std::string& name, const std::string& where) {
@@ -357,7 +321,11 @@ bool readLayer(const toml::table& tt, const std::string& path, const SoundDescri
       l.modes.push_back(m);
     }
   }
+  return true;
+}
 
+// Filters, envelope, tremolo, drive and repeats.
+bool readShaping(Table& t, const std::string& path, Layer& l, Errors& e) {
   if (t.has("filter") && t.has("filters")) return e.fail(path, "give filter or filters, not both");
   if (const toml::table* f = t.table("filter")) {
     if (!readFilter(*f, t.at("filter"), l.filters.emplace_back(), e)) return false;
@@ -408,6 +376,11 @@ bool readLayer(const toml::table& tt, const std::string& path, const SoundDescri
     rt.number("gain_jitter", r.gainJitter, 0, 24);
     if (!rt.finish()) return false;
   }
+  return true;
+}
+
+// A layer played as notes: [beat, note, beats(, velocity)].
+bool readNotes(Table& t, Layer& l, Errors& e) {
   if (const toml::array* a = t.array("notes", static_cast<size_t>(kMaxInstances))) {
     for (size_t i = 0; i < a->size(); ++i) {
       const std::string ai = fmt::format("{}[{}]", t.at("notes"), i);
@@ -430,6 +403,53 @@ bool readLayer(const toml::table& tt, const std::string& path, const SoundDescri
       l.notes.push_back(n);
     }
   }
+  return true;
+}
+
+bool readLayer(const toml::table& tt, const std::string& path, const SoundDescription& sound,
+               Layer& l, Errors& e) {
+  Table t(tt, path, e);
+  std::string wave = "sine";
+  t.string("wave", wave);
+  static const std::pair<const char*, Wave> kWaves[] = {
+      {"sine", Wave::Sine},       {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
+      {"square", Wave::Square},   {"pulse", Wave::Pulse},       {"noise", Wave::Noise},
+      {"glottal", Wave::Glottal}, {"impulses", Wave::Impulses}, {"modal", Wave::Modal}};
+  bool found = false;
+  for (auto& [name, w] : kWaves)
+    if (wave == name) l.wave = w, found = true;
+  if (!found && !e.failed())
+    return e.fail(
+        t.at("wave"),
+        "expected sine, triangle, saw, square, pulse, noise, glottal, impulses or modal, got \"" +
+            wave + "\"");
+  std::string noise = "white";
+  t.string("noise", noise);
+  if (noise == "white")
+    l.noise = NoiseColour::White;
+  else if (noise == "pink")
+    l.noise = NoiseColour::Pink;
+  else if (noise == "brown")
+    l.noise = NoiseColour::Brown;
+  else if (!e.failed())
+    return e.fail(t.at("noise"), "expected white, pink or brown, got \"" + noise + "\"");
+
+  t.number("start", l.start, 0, kMaxSoundSeconds);
+  if (l.start >= sound.length && !e.failed())
+    return e.fail(t.at("start"),
+                  fmt::format("expected a time inside the sound's {} s", sound.length));
+  t.number("duration", l.duration, 0.0005, kMaxSoundSeconds);
+  if (t.has("gain") && t.has("gain_db")) return e.fail(path, "give gain or gain_db, not both");
+  t.number("gain", l.gain, 0, 16);
+  float gainDb = 0;
+  if (t.has("gain_db") && t.number("gain_db", gainDb, -80, 24))
+    l.gain = std::pow(10.0f, gainDb / 20);
+  t.number("pan", l.pan, -1, 1);
+  t.unsignedInt("seed", l.seed);
+
+  if (!readPitch(t, l, e) || !readVoice(t, l, e) || !readShaping(t, path, l, e) ||
+      !readNotes(t, l, e))
+    return false;
   if (!t.finish()) return false;
 
   const size_t instances =
