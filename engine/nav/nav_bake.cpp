@@ -213,6 +213,149 @@ uint64_t NavBakeInput::hash() const {
   return h.digest();
 }
 
+namespace {
+
+// The triangles Recast is given, their areas and their bounds.
+struct BakeSource {
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  Vec3 bmin{FLT_MAX}, bmax{-FLT_MAX};
+  int walkable = 0;
+};
+
+BakeSource collectTriangles(const NavBakeInput& input, const NavBakeSettings& s, int& skipped) {
+  const size_t triangles = input.indices.size() / 3;
+  BakeSource out;
+  const float walkableY = std::cos(s.agentMaxSlope * kDegToRad);
+  out.tris.reserve(triangles * 3);
+  out.areas.reserve(triangles);
+  const size_t vertexCount = input.vertices.size();
+  for (size_t t = 0; t < triangles; ++t) {
+    const uint32_t i0 = input.indices[3 * t], i1 = input.indices[3 * t + 1],
+                   i2 = input.indices[3 * t + 2];
+    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) {
+      ++skipped;
+      continue;
+    }
+    const Vec3 &a = input.vertices[i0], &b = input.vertices[i1], &c = input.vertices[i2];
+    if (!goodTriangle(a, b, c)) {
+      ++skipped;
+      continue;
+    }
+    unsigned char area = RC_NULL_AREA;
+    if (input.areas[t] == NavArea::Walkable) {
+      const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
+      if (n.y > walkableY) area = kAreaGround;
+    }
+    out.walkable += area != RC_NULL_AREA;
+    out.tris.insert(out.tris.end(),
+                    {static_cast<int>(i0), static_cast<int>(i1), static_cast<int>(i2)});
+    out.areas.push_back(area);
+    for (const Vec3* p : {&a, &b, &c}) {
+      out.bmin = glm::min(out.bmin, *p);
+      out.bmax = glm::max(out.bmax, *p);
+    }
+  }
+  return out;
+}
+
+rcConfig recastConfig(const NavBakeSettings& s, const Vec3& bmin, const Vec3& bmax) {
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / s.cellSize);
+  cfg.maxSimplificationError = s.edgeMaxError;
+  cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+  cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+  cfg.maxVertsPerPoly = s.vertsPerPoly;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
+  cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+  std::memcpy(cfg.bmin, fp(bmin), sizeof cfg.bmin);
+  std::memcpy(cfg.bmax, fp(bmax), sizeof cfg.bmax);
+  // A surface's voxel top is rounded up to the next cell height: start the
+  // grid just above a whole number of cells, so floors at whole multiples of
+  // the cell height (0, 3, 4 m) come out at their true height instead of up
+  // to a cell above it — agents then stand on the floor, not over it.
+  cfg.bmin[1] = std::floor(bmin.y / cfg.ch) * cfg.ch + cfg.ch * 0.01f;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  return cfg;
+}
+
+dtNavMeshCreateParams tileParams(const rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh,
+                                 const rcConfig& cfg, const NavBakeSettings& s) {
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh.verts;
+  params.vertCount = pmesh.nverts;
+  params.polys = pmesh.polys;
+  params.polyAreas = pmesh.areas;
+  params.polyFlags = pmesh.flags;
+  params.polyCount = pmesh.npolys;
+  params.nvp = pmesh.nvp;
+  params.detailMeshes = dmesh.meshes;
+  params.detailVerts = dmesh.verts;
+  params.detailVertsCount = dmesh.nverts;
+  params.detailTris = dmesh.tris;
+  params.detailTriCount = dmesh.ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  std::memcpy(params.bmin, pmesh.bmin, sizeof params.bmin);
+  std::memcpy(params.bmax, pmesh.bmax, sizeof params.bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  return params;
+}
+
+void filterSpans(rcContext* ctx, const rcConfig& cfg, const NavBakeSettings& s,
+                 rcHeightfield& solid) {
+  if (s.filterLowHangingObstacles)
+    rcFilterLowHangingWalkableObstacles(ctx, cfg.walkableClimb, solid);
+  if (s.filterLedgeSpans) rcFilterLedgeSpans(ctx, cfg.walkableHeight, cfg.walkableClimb, solid);
+  if (s.filterWalkableLowHeightSpans)
+    rcFilterWalkableLowHeightSpans(ctx, cfg.walkableHeight, solid);
+}
+
+bool buildRegions(rcContext* ctx, const rcConfig& cfg, NavPartition partition,
+                  rcCompactHeightfield& chf) {
+  switch (partition) {
+    case NavPartition::Watershed:
+      return rcBuildDistanceField(ctx, chf) &&
+             rcBuildRegions(ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    case NavPartition::Monotone:
+      return rcBuildRegionsMonotone(ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    case NavPartition::Layers: return rcBuildLayerRegions(ctx, chf, 0, cfg.minRegionArea);
+  }
+  return false;
+}
+
+// Takes the tile Detour made (and frees it).
+std::shared_ptr<NavMeshData> meshData(unsigned char* tileData, int tileSize,
+                                      const rcPolyMesh& pmesh, const rcConfig& cfg,
+                                      const NavBakeSettings& s, uint64_t hash) {
+  auto data = std::make_shared<NavMeshData>();
+  data->tile.assign(tileData, tileData + tileSize);
+  dtFree(tileData);
+  data->inputHash = hash;
+  data->settings = s;
+  data->polygons = pmesh.npolys;
+  data->vertices = pmesh.nverts;
+  Bounds b{Vec3(FLT_MAX), Vec3(-FLT_MAX)};
+  for (int i = 0; i < pmesh.nverts; ++i) {
+    const unsigned short* v = &pmesh.verts[i * 3];
+    b.encapsulate(Vec3(pmesh.bmin[0] + v[0] * cfg.cs, pmesh.bmin[1] + v[1] * cfg.ch,
+                       pmesh.bmin[2] + v[2] * cfg.cs));
+  }
+  data->bounds = b;
+  return data;
+}
+
+}  // namespace
+
 NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress) {
   using Clock = std::chrono::steady_clock;
   const auto began = Clock::now();
@@ -243,71 +386,18 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
                               input.indices.size(), triangles, input.areas.size()));
 
   // Triangles Recast can take: good ones, each with its Recast area.
-  const float walkableY = std::cos(s.agentMaxSlope * kDegToRad);
-  std::vector<int> tris;
-  std::vector<unsigned char> triAreas;
-  tris.reserve(triangles * 3);
-  triAreas.reserve(triangles);
-  Vec3 bmin(FLT_MAX), bmax(-FLT_MAX);
-  int walkable = 0;
-  const size_t vertexCount = input.vertices.size();
-  for (size_t t = 0; t < triangles; ++t) {
-    const uint32_t i0 = input.indices[3 * t], i1 = input.indices[3 * t + 1],
-                   i2 = input.indices[3 * t + 2];
-    if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) {
-      ++result.skippedTriangles;
-      continue;
-    }
-    const Vec3 &a = input.vertices[i0], &b = input.vertices[i1], &c = input.vertices[i2];
-    if (!goodTriangle(a, b, c)) {
-      ++result.skippedTriangles;
-      continue;
-    }
-    unsigned char area = RC_NULL_AREA;
-    if (input.areas[t] == NavArea::Walkable) {
-      const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-      if (n.y > walkableY) area = kAreaGround;
-    }
-    walkable += area != RC_NULL_AREA;
-    tris.insert(tris.end(), {static_cast<int>(i0), static_cast<int>(i1), static_cast<int>(i2)});
-    triAreas.push_back(area);
-    for (const Vec3* p : {&a, &b, &c}) {
-      bmin = glm::min(bmin, *p);
-      bmax = glm::max(bmax, *p);
-    }
-  }
+  const BakeSource src = collectTriangles(input, s, result.skippedTriangles);
   if (result.skippedTriangles > 0)
     warnf("nav bake {}: {} triangles skipped (degenerate, not finite or bad indices)", name,
           result.skippedTriangles);
-  if (tris.empty()) return finish(BakeStatus::Empty, "no source geometry to bake");
-  if (walkable == 0)
+  if (src.tris.empty()) return finish(BakeStatus::Empty, "no source geometry to bake");
+  if (src.walkable == 0)
     return finish(BakeStatus::Empty,
                   "no walkable surface (every triangle is too steep or "
                   "marked not walkable)");
   report(0.05f);
 
-  rcConfig cfg{};
-  cfg.cs = s.cellSize;
-  cfg.ch = s.cellHeight;
-  cfg.walkableSlopeAngle = s.agentMaxSlope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-  cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
-  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-  cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / s.cellSize);
-  cfg.maxSimplificationError = s.edgeMaxError;
-  cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
-  cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
-  cfg.maxVertsPerPoly = s.vertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
-  cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
-  std::memcpy(cfg.bmin, fp(bmin), sizeof cfg.bmin);
-  std::memcpy(cfg.bmax, fp(bmax), sizeof cfg.bmax);
-  // A surface's voxel top is rounded up to the next cell height: start the
-  // grid just above a whole number of cells, so floors at whole multiples of
-  // the cell height (0, 3, 4 m) come out at their true height instead of up
-  // to a cell above it — agents then stand on the floor, not over it.
-  cfg.bmin[1] = std::floor(bmin.y / cfg.ch) * cfg.ch + cfg.ch * 0.01f;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  rcConfig cfg = recastConfig(s, src.bmin, src.bmax);
   if (static_cast<int64_t>(cfg.width) * cfg.height > kMaxGridCells)
     return finish(BakeStatus::Failed,
                   fmt::format("the geometry spans {} x {} cells of {} m; expected at most 4096 x "
@@ -326,18 +416,14 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
   if (!solid ||
       !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return recastFailed("creating the height field");
-  const int verts = static_cast<int>(vertexCount);
-  if (!rcRasterizeTriangles(&ctx, &input.vertices[0].x, verts, tris.data(), triAreas.data(),
-                            static_cast<int>(triAreas.size()), *solid, cfg.walkableClimb))
+  const int verts = static_cast<int>(input.vertices.size());
+  if (!rcRasterizeTriangles(&ctx, &input.vertices[0].x, verts, src.tris.data(), src.areas.data(),
+                            static_cast<int>(src.areas.size()), *solid, cfg.walkableClimb))
     return recastFailed("rasterising");
   report(0.35f);
 
   // 2. Drop what an agent cannot stand on.
-  if (s.filterLowHangingObstacles)
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  if (s.filterLedgeSpans) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  if (s.filterWalkableLowHeightSpans)
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  filterSpans(&ctx, cfg, s, *solid);
   report(0.45f);
 
   // 3. Walkable spans, kept `agentRadius` from every edge.
@@ -350,20 +436,7 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
   report(0.55f);
 
   // 4. Regions.
-  bool regions = false;
-  switch (s.partition) {
-    case NavPartition::Watershed:
-      regions = rcBuildDistanceField(&ctx, *chf) &&
-                rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-      break;
-    case NavPartition::Monotone:
-      regions = rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
-      break;
-    case NavPartition::Layers:
-      regions = rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
-      break;
-  }
-  if (!regions) return recastFailed("building regions");
+  if (!buildRegions(&ctx, cfg, s.partition, *chf)) return recastFailed("building regions");
   report(0.75f);
 
   // 5. Region outlines, then convex polygons, then the height detail.
@@ -387,27 +460,7 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
   // 6. The Detour tile.
   for (int i = 0; i < pmesh->npolys; ++i)
     pmesh->flags[i] = pmesh->areas[i] != RC_NULL_AREA ? kPolyFlagWalk : 0;
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentMaxClimb;
-  std::memcpy(params.bmin, pmesh->bmin, sizeof params.bmin);
-  std::memcpy(params.bmax, pmesh->bmax, sizeof params.bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
+  dtNavMeshCreateParams params = tileParams(*pmesh, *dmesh, cfg, s);
   unsigned char* tileData = nullptr;
   int tileSize = 0;
   if (!dtCreateNavMeshData(&params, &tileData, &tileSize))
@@ -416,24 +469,10 @@ NavBakeResult bakeNavMesh(const NavBakeInput& input, const NavProgress& progress
                               "holds (65535); raise cellSize",
                               pmesh->nverts, pmesh->npolys));
 
-  auto data = std::make_shared<NavMeshData>();
-  data->tile.assign(tileData, tileData + tileSize);
-  dtFree(tileData);
-  data->inputHash = input.hash();
-  data->settings = s;
-  data->polygons = pmesh->npolys;
-  data->vertices = pmesh->nverts;
-  Bounds b{Vec3(FLT_MAX), Vec3(-FLT_MAX)};
-  for (int i = 0; i < pmesh->nverts; ++i) {
-    const unsigned short* v = &pmesh->verts[i * 3];
-    b.encapsulate(Vec3(pmesh->bmin[0] + v[0] * cfg.cs, pmesh->bmin[1] + v[1] * cfg.ch,
-                       pmesh->bmin[2] + v[2] * cfg.cs));
-  }
-  data->bounds = b;
-  result.data = std::move(data);
+  result.data = meshData(tileData, tileSize, *pmesh, cfg, s, input.hash());
   finish(BakeStatus::Baked, {});
   logDebug(fmt::format("nav bake {}: {} polygons from {} triangles in {:.1f} ms", name,
-                       pmesh->npolys, triAreas.size(), result.milliseconds));
+                       pmesh->npolys, src.areas.size(), result.milliseconds));
   return result;
 }
 
