@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <variant>
 
 #include <toml++/toml.h>
 
@@ -55,6 +57,74 @@ bool isDeclaredTable(std::string_view path) {
 constexpr size_t kUnknownShown = 5;
 
 bool isWhole(double d) { return std::isfinite(d) && std::floor(d) == d && std::abs(d) < 9.0e18; }
+
+// Config::Value: what a setting holds.
+using SettingValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
+
+std::string lineOf(std::string_view sourceName, const toml::node& n) {
+  return fmt::format("{}:{}", sourceName, n.source().begin.line);
+}
+
+// The leaf as the type the schema declares; nothing (and a warning) when it is not one.
+std::optional<SettingValue> settingValue(const toml::node& node, const std::string& key,
+                                         ConfigType type, std::string_view sourceName) {
+  auto refuse = [&](const toml::node& at) {
+    warnf("{}: setting '{}' must be {}, not {} (ignored)", lineOf(sourceName, at), key,
+          toString(type), nodeTypeName(at));
+    return std::nullopt;
+  };
+  switch (type) {
+    case ConfigType::Bool:
+      if (!node.is_boolean()) return refuse(node);
+      return *node.value<bool>();
+    case ConfigType::Int:
+      if (node.is_integer()) return *node.value<int64_t>();
+      if (node.is_floating_point() && isWhole(*node.value<double>()))
+        return static_cast<int64_t>(*node.value<double>());
+      return refuse(node);
+    case ConfigType::Float:
+      if (!node.is_number()) return refuse(node);
+      return *node.value<double>();
+    case ConfigType::String:
+      if (!node.is_string()) return refuse(node);
+      return *node.value<std::string>();
+    case ConfigType::StringList: {
+      const toml::array* arr = node.as_array();
+      if (!arr) return refuse(node);
+      std::vector<std::string> list;
+      for (const toml::node& e : *arr) {
+        if (!e.is_string()) {
+          warnf("{}: every entry of '{}' must be a string, not {} (ignored)", lineOf(sourceName, e),
+                key, nodeTypeName(e));
+          return std::nullopt;
+        }
+        list.push_back(*e.value<std::string>());
+      }
+      return list;
+    }
+  }
+  return std::nullopt;
+}
+
+// Link addresses are checked here, so a bad one is named with its line at
+// start-up rather than refused later when a player taps a button.
+bool linksAccepted(const std::string& key, const SettingValue& value, const std::string& where) {
+  if (key.rfind("links.", 0) != 0) return true;
+  std::vector<std::string> addresses;
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    if (!s->empty()) addresses.push_back(*s);
+  } else if (const auto* l = std::get_if<std::vector<std::string>>(&value)) {
+    addresses = *l;
+  }
+  for (const std::string& a : addresses) {
+    UrlCheck check = checkUrlForm(a);
+    if (!check.accepted()) {
+      warnf("{}: link '{}': the address \"{}\" {} (ignored)", where, key, a, describe(check, a));
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -152,9 +222,7 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
            e.source().begin.column, e.description());
     return false;
   }
-  auto where = [&](const toml::node& n) {
-    return fmt::format("{}:{}", sourceName, n.source().begin.line);
-  };
+  auto where = [&](const toml::node& n) { return lineOf(sourceName, n); };
 
   // The first few unknown names are shown; the rest are counted (a wrong
   // file handed to --config would otherwise flood the log).
@@ -179,89 +247,9 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
               warnf("{}: unknown setting '{}' (ignored)", where(node), key);
             continue;
           }
-          auto refuse = [&](const toml::node& at) {
-            warnf("{}: setting '{}' must be {}, not {} (ignored)", where(at), key,
-                  toString(spec->type), nodeTypeName(at));
-          };
-          Value value;
-          switch (spec->type) {
-            case ConfigType::Bool:
-              if (!node.is_boolean()) {
-                refuse(node);
-                continue;
-              }
-              value = *node.value<bool>();
-              break;
-            case ConfigType::Int:
-              if (node.is_integer()) {
-                value = *node.value<int64_t>();
-              } else if (node.is_floating_point() && isWhole(*node.value<double>())) {
-                value = static_cast<int64_t>(*node.value<double>());
-              } else {
-                refuse(node);
-                continue;
-              }
-              break;
-            case ConfigType::Float:
-              if (!node.is_number()) {
-                refuse(node);
-                continue;
-              }
-              value = *node.value<double>();
-              break;
-            case ConfigType::String:
-              if (!node.is_string()) {
-                refuse(node);
-                continue;
-              }
-              value = *node.value<std::string>();
-              break;
-            case ConfigType::StringList: {
-              const toml::array* arr = node.as_array();
-              if (!arr) {
-                refuse(node);
-                continue;
-              }
-              std::vector<std::string> list;
-              const toml::node* bad = nullptr;
-              for (const toml::node& e : *arr) {
-                if (!e.is_string()) {
-                  bad = &e;
-                  break;
-                }
-                list.push_back(*e.value<std::string>());
-              }
-              if (bad) {
-                warnf("{}: every entry of '{}' must be a string, not {} (ignored)", where(*bad),
-                      key, nodeTypeName(*bad));
-                continue;
-              }
-              value = std::move(list);
-              break;
-            }
-          }
-          // Link addresses are checked here, so a bad one is named with its line
-          // at start-up rather than refused later when a player taps a button.
-          if (key.rfind("links.", 0) == 0) {
-            std::vector<std::string> addresses;
-            if (auto* s = std::get_if<std::string>(&value)) {
-              if (!s->empty()) addresses.push_back(*s);
-            } else if (auto* l = std::get_if<std::vector<std::string>>(&value)) {
-              addresses = *l;
-            }
-            bool ok = true;
-            for (const std::string& a : addresses) {
-              UrlCheck check = checkUrlForm(a);
-              if (!check.accepted()) {
-                warnf("{}: link '{}': the address \"{}\" {} (ignored)", where(node), key, a,
-                      describe(check, a));
-                ok = false;
-                break;
-              }
-            }
-            if (!ok) continue;
-          }
-          mValues[key] = Entry{std::move(value), where(node)};
+          std::optional<SettingValue> value = settingValue(node, key, spec->type, sourceName);
+          if (!value || !linksAccepted(key, *value, where(node))) continue;
+          mValues[key] = Entry{std::move(*value), where(node)};
         }
       };
   walk(root, "");
