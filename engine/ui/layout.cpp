@@ -41,6 +41,66 @@ bool visibleFor(InputModeVisibility::When w, const Input& in) {
   return true;
 }
 
+// What an object's components make of its node: the rect, safe area, mask
+// and visibility it has; its graphics go on `graphics`, its handler and
+// group values into `node`.
+struct NodeParts {
+  RectTransform* rect = nullptr;
+  SafeArea* safe = nullptr;
+  bool mask = false, hidden = false, nestedCanvas = false;
+};
+
+NodeParts readComponents(SceneObject& o, bool isRoot, const Input& input, UiNode& node,
+                         std::vector<Graphic*>& graphics) {
+  NodeParts parts;
+  for (const auto& owned : o.components()) {
+    Component* c = owned.get();
+    auto* ui = dynamic_cast<UiComponent*>(c);
+    if (!ui) {
+      // A game behaviour taking pointers (a touch area).
+      if (auto* h = dynamic_cast<PointerHandler*>(c);
+          h && c->isActiveAndEnabled() && !node.handler) {
+        node.handler = h;
+        node.handlerComponent = c;
+      }
+      continue;
+    }
+    switch (ui->uiKind()) {
+      case UiComponent::Kind::Rect: parts.rect = static_cast<RectTransform*>(ui); break;
+      case UiComponent::Kind::Canvas: parts.nestedCanvas = !isRoot && ui->enabled(); break;
+      case UiComponent::Kind::Group:
+        if (ui->enabled()) {
+          auto* g = static_cast<CanvasGroup*>(ui);
+          node.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+          node.interactable = node.interactable && g->interactable;
+          node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts;
+        }
+        break;
+      case UiComponent::Kind::SafeArea:
+        if (ui->enabled()) parts.safe = static_cast<SafeArea*>(ui);
+        break;
+      case UiComponent::Kind::Mask: parts.mask = parts.mask || ui->enabled(); break;
+      case UiComponent::Kind::Visibility:
+        if (ui->enabled() && !visibleFor(static_cast<InputModeVisibility*>(ui)->visibleWhen, input))
+          parts.hidden = true;
+        break;
+      case UiComponent::Kind::Graphic:
+        if (ui->enabled()) {
+          auto* g = static_cast<Graphic*>(ui);
+          graphics.push_back(g);
+          node.raycastTarget = node.raycastTarget || g->raycastTarget;
+        }
+        break;
+      case UiComponent::Kind::Selectable: node.selectable = static_cast<Selectable*>(ui); break;
+    }
+    if (PointerHandler* h = ui->pointerHandler(); h && ui->enabled() && !node.handler) {
+      node.handler = h;
+      node.handlerComponent = ui;
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 size_t Layout::nodeCount() const {
@@ -109,57 +169,11 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
     node.handlerNode = parent ? parent->handlerNode : -1;
     bool isRoot = parent == nullptr;
 
-    RectTransform* rt = nullptr;
-    SafeArea* safe = nullptr;
-    bool mask = false, hidden = false, nestedCanvas = false;
     uint32_t firstGraphic = static_cast<uint32_t>(out.graphics.size());
-    for (const auto& owned : o.components()) {
-      Component* c = owned.get();
-      auto* ui = dynamic_cast<UiComponent*>(c);
-      if (!ui) {
-        // A game behaviour taking pointers (a touch area).
-        if (auto* h = dynamic_cast<PointerHandler*>(c);
-            h && c->isActiveAndEnabled() && !node.handler) {
-          node.handler = h;
-          node.handlerComponent = c;
-        }
-        continue;
-      }
-      switch (ui->uiKind()) {
-        case UiComponent::Kind::Rect: rt = static_cast<RectTransform*>(ui); break;
-        case UiComponent::Kind::Canvas: nestedCanvas = !isRoot && ui->enabled(); break;
-        case UiComponent::Kind::Group:
-          if (ui->enabled()) {
-            auto* g = static_cast<CanvasGroup*>(ui);
-            node.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-            node.interactable = node.interactable && g->interactable;
-            node.blocksRaycasts = node.blocksRaycasts && g->blocksRaycasts;
-          }
-          break;
-        case UiComponent::Kind::SafeArea:
-          if (ui->enabled()) safe = static_cast<SafeArea*>(ui);
-          break;
-        case UiComponent::Kind::Mask: mask = mask || ui->enabled(); break;
-        case UiComponent::Kind::Visibility:
-          if (ui->enabled() &&
-              !visibleFor(static_cast<InputModeVisibility*>(ui)->visibleWhen, input))
-            hidden = true;
-          break;
-        case UiComponent::Kind::Graphic:
-          if (ui->enabled()) {
-            auto* g = static_cast<Graphic*>(ui);
-            out.graphics.push_back(g);
-            node.raycastTarget = node.raycastTarget || g->raycastTarget;
-          }
-          break;
-        case UiComponent::Kind::Selectable: node.selectable = static_cast<Selectable*>(ui); break;
-      }
-      if (PointerHandler* h = ui->pointerHandler(); h && ui->enabled() && !node.handler) {
-        node.handler = h;
-        node.handlerComponent = ui;
-      }
-    }
-    if (nestedCanvas || hidden) {
+    const NodeParts parts = readComponents(o, isRoot, input, node, out.graphics);
+    RectTransform* rt = parts.rect;
+    const SafeArea* safe = parts.safe;
+    if (parts.nestedCanvas || parts.hidden) {
       out.graphics.resize(firstGraphic);
       continue;
     }
@@ -196,7 +210,7 @@ void Layout::layoutCanvas(CanvasLayout& out, const Input& input) {
       rt->mScreenRect = node.screenRect;
       rt->mCanvasRect = {node.screenRect.min / scale, node.screenRect.max / scale};
     }
-    if (mask) node.clip = node.clip.intersect(node.screenRect);
+    if (parts.mask) node.clip = node.clip.intersect(node.screenRect);
     node.firstGraphic = firstGraphic;
     node.graphicCount = static_cast<uint32_t>(out.graphics.size()) - firstGraphic;
     if (node.selectable) node.selectable->mGroupInteractable = node.interactable;
