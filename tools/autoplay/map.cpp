@@ -126,6 +126,63 @@ bool underAnActor(const SceneObject& o) {
   return false;
 }
 
+// The clown's waypoints and check points, the starts, the quest targets.
+void drawPlaces(Canvas& img, const Scene& scene, const Panel (&panels)[2]) {
+  // The clown's waypoints (yellow, numbered) and zone check points (orange rings).
+  if (auto* ai = scene.find<game::aiBehaviour>()) {
+    for (size_t i = 0; i < ai->wayp.size(); ++i)
+      if (SceneObject* w = ai->wayp[i].get())
+        for (const Panel& p : panels)
+          if (p.holds(w->transform().position().y)) {
+            Vec2 at = p.map(w->transform().position());
+            img.disc(at, 6, {240, 200, 40, 255});
+            img.text(at + Vec2(7, -6), std::to_string(i), {240, 200, 40, 255}, 2);
+          }
+    for (size_t i = 0; i < ai->waypointCheckPos.size(); ++i)
+      if (SceneObject* w = ai->waypointCheckPos[i].get())
+        for (const Panel& p : panels)
+          if (p.holds(w->transform().position().y)) {
+            Vec2 at = p.map(w->transform().position());
+            img.disc(at, 9, {255, 140, 40, 110});
+            img.text(at + Vec2(-4, 8), "C" + std::to_string(i), {255, 140, 40, 255});
+          }
+  }
+  if (auto* g = scene.find<game::gameplay>()) {
+    // Player starts: green, with a stroke toward where they face; clown starts: red.
+    for (size_t i = 0; i < g->playerPositions.size(); ++i) {
+      const Placement& s = g->playerPositions[i];
+      for (const Panel& p : panels)
+        if (p.holds(s.position.y)) {
+          Vec2 at = p.map(s.position);
+          Vec3 f = s.rotation * kForward;
+          img.line(at, p.map(s.position + f * 1.6f), {90, 230, 110, 255}, 2);
+          img.disc(at, 4, {90, 230, 110, 255});
+          img.text(at + Vec2(5, 3), "P" + std::to_string(i), {90, 230, 110, 255});
+        }
+    }
+    for (size_t i = 0; i < g->clownPositions.size(); ++i)
+      for (const Panel& p : panels)
+        if (p.holds(g->clownPositions[i].position.y)) {
+          Vec2 at = p.map(g->clownPositions[i].position);
+          img.disc(at, 4, {235, 60, 60, 255});
+          img.text(at + Vec2(5, 3), "K" + std::to_string(i), {235, 60, 60, 255});
+        }
+  }
+  // Quest targets (violet squares).
+  if (auto* player = scene.find<game::c>()) {
+    for (auto& q : player->questObjects)
+      if (SceneObject* o = q.get())
+        for (const Panel& p : panels)
+          if (p.holds(o->transform().position().y)) {
+            Vec2 at = p.map(o->transform().position());
+            for (int y = -4; y <= 4; ++y)
+              for (int x = -4; x <= 4; ++x)
+                img.blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y,
+                          {190, 110, 250, 230});
+          }
+  }
+}
+
 }  // namespace
 
 bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec3>& botPath) {
@@ -226,59 +283,7 @@ bool writeMap(const Scene& scene, const std::string& file, const std::vector<Vec
                    e.border ? Rgba{80, 210, 230, 220} : Rgba{80, 210, 230, 70});
     }
   }
-  // The clown's waypoints (yellow, numbered) and zone check points (orange rings).
-  if (auto* ai = scene.find<game::aiBehaviour>()) {
-    for (size_t i = 0; i < ai->wayp.size(); ++i)
-      if (SceneObject* w = ai->wayp[i].get())
-        for (const Panel& p : panels)
-          if (p.holds(w->transform().position().y)) {
-            Vec2 at = p.map(w->transform().position());
-            img.disc(at, 6, {240, 200, 40, 255});
-            img.text(at + Vec2(7, -6), std::to_string(i), {240, 200, 40, 255}, 2);
-          }
-    for (size_t i = 0; i < ai->waypointCheckPos.size(); ++i)
-      if (SceneObject* w = ai->waypointCheckPos[i].get())
-        for (const Panel& p : panels)
-          if (p.holds(w->transform().position().y)) {
-            Vec2 at = p.map(w->transform().position());
-            img.disc(at, 9, {255, 140, 40, 110});
-            img.text(at + Vec2(-4, 8), "C" + std::to_string(i), {255, 140, 40, 255});
-          }
-  }
-  if (auto* g = scene.find<game::gameplay>()) {
-    // Player starts: green, with a stroke toward where they face; clown starts: red.
-    for (size_t i = 0; i < g->playerPositions.size(); ++i) {
-      const Placement& s = g->playerPositions[i];
-      for (const Panel& p : panels)
-        if (p.holds(s.position.y)) {
-          Vec2 at = p.map(s.position);
-          Vec3 f = s.rotation * kForward;
-          img.line(at, p.map(s.position + f * 1.6f), {90, 230, 110, 255}, 2);
-          img.disc(at, 4, {90, 230, 110, 255});
-          img.text(at + Vec2(5, 3), "P" + std::to_string(i), {90, 230, 110, 255});
-        }
-    }
-    for (size_t i = 0; i < g->clownPositions.size(); ++i)
-      for (const Panel& p : panels)
-        if (p.holds(g->clownPositions[i].position.y)) {
-          Vec2 at = p.map(g->clownPositions[i].position);
-          img.disc(at, 4, {235, 60, 60, 255});
-          img.text(at + Vec2(5, 3), "K" + std::to_string(i), {235, 60, 60, 255});
-        }
-  }
-  // Quest targets (violet squares).
-  if (auto* player = scene.find<game::c>()) {
-    for (auto& q : player->questObjects)
-      if (SceneObject* o = q.get())
-        for (const Panel& p : panels)
-          if (p.holds(o->transform().position().y)) {
-            Vec2 at = p.map(o->transform().position());
-            for (int y = -4; y <= 4; ++y)
-              for (int x = -4; x <= 4; ++x)
-                img.blend(static_cast<int>(at.x) + x, static_cast<int>(at.y) + y,
-                          {190, 110, 250, 230});
-          }
-  }
+  drawPlaces(img, scene, panels);
   // The bot's walk (magenta), on the floor it was on.
   for (size_t i = 1; i < botPath.size(); ++i)
     for (const Panel& p : panels)
