@@ -34,20 +34,20 @@ struct GpuTexture final : GpuResource {
   }
 };
 
+// One vertex attribute of the bound buffer, `offset` bytes into each vertex
+// (GL takes the offset as a pointer).
+void attribute(GLuint index, GLint count, GLenum type, GLboolean normalised, GLsizei stride,
+               size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, count, type, normalised, stride, reinterpret_cast<void*>(offset));
+}
+
 void sceneLayout() {
   const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+  attribute(0, 3, GL_FLOAT, GL_FALSE, stride, offsetof(GpuVertex, pos));
+  attribute(1, 3, GL_FLOAT, GL_FALSE, stride, offsetof(GpuVertex, normal));
+  attribute(2, 2, GL_FLOAT, GL_FALSE, stride, offsetof(GpuVertex, uv));
+  attribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(GpuVertex, color));
 }
 
 }  // namespace
@@ -186,15 +186,9 @@ void Resources::makeOverlayStream(Stream& s) {
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  attribute(0, 2, GL_FLOAT, GL_FALSE, stride, offsetof(Vertex2D, pos));
+  attribute(2, 2, GL_FLOAT, GL_FALSE, stride, offsetof(Vertex2D, uv));
+  attribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(Vertex2D, color));
   glBindVertexArray(0);
 }
 
