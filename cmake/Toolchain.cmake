@@ -31,7 +31,11 @@ if(GRINHOUSE_SANITIZE)
 endif()
 
 # Coverage instrumentation for the fuzz targets: the whole engine is built with it.
+# clang-14 cannot emit the function-type check of a coroutine under fuzzer
+# coverage ("Cannot represent a difference across sections"), so that one
+# check of the undefined group is left out.
 if(GRINHOUSE_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -159,7 +159,7 @@ struct Instantiator::Pending {
 
 Instantiator::Instantiator(const std::vector<ObjectDesc>& roots, Scene& scene, SceneObject* parent,
                            LoadErrors& errors)
-    : mScene(scene), mParent(parent), mErrors(errors) {
+    : mScene(scene), mErrors(errors) {
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) mStack.push_back({&*it, parent, true});
   for (const ObjectDesc& r : roots) mTotal += r.countObjects();
 }

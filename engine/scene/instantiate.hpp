@@ -42,7 +42,6 @@ class Instantiator {
   void resolveAll();
 
   Scene& mScene;
-  SceneObject* mParent;
   LoadErrors& mErrors;
   struct Frame {
     const ObjectDesc* desc;

@@ -125,7 +125,8 @@ std::vector<Vec3> standPlaces(Scene& scene, const SceneObject& target, const Vec
   }
   std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first < y.first; });
   std::vector<Vec3> out;
-  for (const auto& [len, p] : found) {
+  for (const auto& candidate : found) {
+    const Vec3& p = candidate.second;
     // One place per spot: near neighbours are the same try.
     if (std::any_of(out.begin(), out.end(),
                     [&](const Vec3& q) { return glm::distance(p, q) < 0.4f; }))
