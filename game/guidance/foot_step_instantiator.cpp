@@ -7,6 +7,7 @@
 #include "game/guidance/foot_step_target.hpp"
 #include "game/guidance/footstep_trigger.hpp"
 #include "game/level/gameplay.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/services.hpp"
 
 namespace game {
@@ -40,7 +41,8 @@ void footStepInstantiator::instantiate() {
 
   SceneObject* goal = target.get();
   if (gameplay* level = find<gameplay>();
-      level && level->level == 3 && goal && goal->name() != "glass" && goal->name() != "rock") {
+      level && objectiveRules(level->level).guideBlocksTheWayBack && goal &&
+      goal->name() != "glass" && goal->name() != "rock") {
     setActive(block, true);
     startRoutine("disableBlock");
   }

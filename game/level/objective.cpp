@@ -5,6 +5,7 @@
 #include "game/guidance/foot_step_target.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/level/objective_steps.hpp"
+#include "game/level/objective_table.hpp"
 #include "game/services.hpp"
 
 namespace game {
@@ -47,7 +48,7 @@ void objective::react() {
   gameplay* level = find<gameplay>();
   switch (objectvieNo) {
     case 0:
-      if (level && level->level == 1)
+      if (level && objectiveRules(level->level).triggerMarksNext)
         if (SceneObject* next = nextObj.get()) mark(*next);
       setActive(nextObj, true);
       break;

@@ -26,6 +26,11 @@ struct ObjectiveRules {
   bool spareWheelUsable = false;  // also marked for the footsteps guide
   bool pliersUsable = false;      // also marked for the footsteps guide
   bool spareWheelFitted = false;  // already on the car: hidden at set-up
+  // An "objective" trigger of kind 0 marks the next quest object it shows.
+  bool triggerMarksNext = false;
+  // The footsteps guide shuts the balcony room's clown doorway while it
+  // leads anywhere but the glass or the rock, so it never leads back inside.
+  bool guideBlocksTheWayBack = false;
   // The clown starts its patrol 2 s after the objective panel first closes.
   bool clownPatrols = true;
   // Its patrol pair follows the player's zone; else it keeps the first pair.
@@ -37,9 +42,13 @@ struct ObjectiveRules {
 
 inline constexpr std::array<ObjectiveRules, kObjectiveCount> kObjectiveRules = {{
     /* 0 */ {.clownPatrols = false},
-    /* 1 */ {},
+    /* 1 */ {.triggerMarksNext = true},
     /* 2 */ {.clownChangesPair = false},
-    /* 3 */ {.doorGlassUsable = true, .clownPatrols = false, .clownSecondChanceWaypoint = 7},
+    /* 3 */
+    {.doorGlassUsable = true,
+     .guideBlocksTheWayBack = true,
+     .clownPatrols = false,
+     .clownSecondChanceWaypoint = 7},
     /* 4 */ {},
     /* 5 */ {.carUsable = true, .carDoorUsable = true},
     /* 6 */ {.carUsable = true, .carDoorUsable = true},
