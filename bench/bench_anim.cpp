@@ -77,7 +77,8 @@ std::shared_ptr<AnimatorController> makeController(bool events) {
          "conditions": [{"parameter": "speed", "mode": "less", "value": 2.5}]}]}]},
     {"name": "arms", "weight": 0.5, "states": [{"name": "carry", "clip": )" +
                      cycle(0.8, 10, false, "arm") + "}]}]}";
-  ControllerRead r = parseController(json, "bench.animator.json");
+  AssetLibrary assets;
+  ControllerRead r = parseController(assets, json, "bench.animator.json");
   if (!r.controller) {
     fmt::print(stderr, "{}\n", r.error);
     std::abort();

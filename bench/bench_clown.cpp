@@ -49,7 +49,7 @@ struct Ward {
 
   Ward() {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets());
+    rt.services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
     static const std::string dir = [] {
       auto d = std::filesystem::temp_directory_path() /
                ("grinhouse-bench-clown-" + std::to_string(::getpid()));

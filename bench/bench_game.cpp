@@ -66,7 +66,7 @@ struct Game {
 
   explicit Game(bool window) {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets());
+    rt.services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
     Options opts;
     opts.headless = !window;
     opts.dataDir = dataDir();

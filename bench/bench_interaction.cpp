@@ -37,7 +37,7 @@ struct Level {
 
   Level() {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets());
+    rt.services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
     const auto dir =
         std::filesystem::temp_directory_path() / ("grinhouse-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -51,12 +51,12 @@ struct Window {
     renderer = platform->renderer();
     rt.addModule(platform);
     rt.addModule(renderer);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets());
+    rt.services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
     scenes = std::make_shared<scene::SceneManager>(rt);
     scenes->setWaitForLoader(true);
     rt.addModule(scenes);
     if (!scenes->loadBuildList()) {
-      error = "no build list under " + AssetLibrary::instance().root();
+      error = "no build list under " + rt.services().require<AssetLibrary>().root();
       platform.reset();
       return;
     }

@@ -98,10 +98,13 @@ void BM_SceneLoad(benchmark::State& state) {
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
 void BM_SceneRead(benchmark::State& state) {
+  const scene::Project project;
+  AssetLibrary assets;
+  const scene::SceneReader reader(project, assets);
   for (auto _ : state) {
     scene::SceneDesc desc;
     scene::LoadErrors errors;
-    scene::SceneReader().readScene(sceneText(), "bench.json", desc, errors);
+    reader.readScene(sceneText(), "bench.json", desc, errors);
     benchmark::DoNotOptimize(desc);
   }
 }
@@ -110,8 +113,10 @@ BENCHMARK(BM_SceneRead)->Unit(benchmark::kMillisecond);
 void BM_SceneBuild(benchmark::State& state) {
   scene::SceneDesc desc;
   scene::LoadErrors errors;
-  scene::SceneReader().readScene(sceneText(), "bench.json", desc, errors);
   Runtime rt;
+  const scene::Project project;
+  scene::SceneReader(project, rt.services().require<AssetLibrary>())
+      .readScene(sceneText(), "bench.json", desc, errors);
   for (auto _ : state) {
     auto s = std::make_unique<Scene>(rt.ctx(), "bench", -1);
     scene::Instantiator build(desc.roots, *s, nullptr, errors);

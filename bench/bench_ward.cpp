@@ -29,7 +29,7 @@ struct Loader {
   std::shared_ptr<scene::SceneManager> scenes;
   Loader() {
     configureLog(false, true);
-    AssetLibrary::instance().setRoot(benchsupport::findAssets());
+    rt.services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
     rt.addModule(render::NullRenderer::install(rt));
     scenes = std::make_shared<scene::SceneManager>(rt);
     scenes->setWaitForLoader(true);

@@ -36,6 +36,12 @@ using Wall = std::chrono::steady_clock;
 
 namespace {
 
+// Every workload's runtime reads the shipped assets.
+void useShippedAssets(Runtime& rt) {
+  rt.services().require<AssetLibrary>().setRoot(std::string(GRINHOUSE_BENCH_DATA) +
+                                                "/../../assets");
+}
+
 bool gQuick = false;
 bool gOk = true;
 
@@ -89,6 +95,7 @@ class Turner : public Behaviour {
 
 double behaviourPhase(int objects) {
   Runtime rt;
+  useShippedAssets(rt);
   rt.clock().setFixedDeltaTime(1.0);  // physics about once a second: not what this measures
   Scene& s = *rt.world().activeScene();
   auto& timer = s.createObject("timer").addComponent<FrameTimer>();
@@ -118,6 +125,7 @@ void behaviours() {
 
 void physicsWorkload() {
   Runtime rt;
+  useShippedAssets(rt);
   rt.clock().setFixedDeltaTime(0.02);
   Scene& s = *rt.world().activeScene();
   auto& settings = s.createObject("settings").addComponent<physics::PhysicsSettings>();
@@ -180,6 +188,7 @@ void physicsWorkload() {
 
 void raycastWorkload() {
   Runtime rt;
+  useShippedAssets(rt);
   Scene& s = *rt.world().activeScene();
   Lcg boxes{12345};
   for (int i = 0; i < 500; ++i) {
@@ -231,6 +240,7 @@ void navmeshWorkload() {
   nlohmann::json layout = readData("navmesh_layout.json");
   nlohmann::json points = readData("navmesh_points.json");
   Runtime rt;
+  useShippedAssets(rt);
   Scene& s = *rt.world().activeScene();
   const auto& p = layout["navmesh_params"];
   auto& settings = s.createObject("nav").addComponent<nav::NavMeshSettings>();
@@ -341,6 +351,7 @@ std::string workloadScene() {
 void sceneLoadWorkload() {
   const std::string text = workloadScene();
   Runtime rt;
+  useShippedAssets(rt);
   scene::SceneManager scenes(rt);
   auto once = scenes.loadSceneText(text, "scene_load.json");
   check(once->status() == scene::LoadStatus::Ready, "the scene loads");
@@ -356,7 +367,9 @@ void sceneLoadWorkload() {
     scene::SceneDesc desc;
     scene::LoadErrors errors;
     auto t = Wall::now();
-    scene::SceneReader().readScene(text, "scene_load.json", desc, errors);
+    scene::SceneReader(rt.services().require<scene::Project>(),
+                       rt.services().require<AssetLibrary>())
+        .readScene(text, "scene_load.json", desc, errors);
     parse += usSince(t);
     t = Wall::now();
     auto next = std::make_unique<Scene>(rt.ctx(), "scene_load", -1);
@@ -374,7 +387,6 @@ void sceneLoadWorkload() {
 
 int main(int argc, char** argv) {
   configureLog(false, true);
-  AssetLibrary::instance().setRoot(std::string(GRINHOUSE_BENCH_DATA) + "/../../assets");
   std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -31,15 +31,16 @@ std::string text(const json& card, const char* key) {
   return it != card.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool iconExists(const std::string& icon) {
+bool iconExists(const AssetLibrary& assets, const std::string& icon) {
   if (icon.starts_with("ui/")) return true;  // painted when the UI starts
-  const std::string file = AssetLibrary::instance().resolve(icon);
+  const std::string file = assets.resolve(icon);
   return !file.empty() && std::ifstream(file).good();
 }
 
 }  // namespace
 
-HouseAdCatalog HouseAdCatalog::parse(std::string_view source, std::string_view fileName,
+HouseAdCatalog HouseAdCatalog::parse(const AssetLibrary& assets, std::string_view source,
+                                     std::string_view fileName,
                                      const std::vector<std::string>& promotedApps) {
   HouseAdCatalog c;
   auto refuse = [&](std::string line) {
@@ -88,7 +89,7 @@ HouseAdCatalog HouseAdCatalog::parse(std::string_view source, std::string_view f
       card.link = promotedApps[app.get<size_t>()];
       if (card.action.empty()) card.action = "Get it";
     }
-    if (card.icon.empty() || !iconExists(card.icon)) {
+    if (card.icon.empty() || !iconExists(assets, card.icon)) {
       refuse(where + " (" + card.id +
              "): " + (card.icon.empty() ? std::string("no icon") : "no icon file " + card.icon) +
              "; drawn as a plain tile");
@@ -99,9 +100,9 @@ HouseAdCatalog HouseAdCatalog::parse(std::string_view source, std::string_view f
   return c;
 }
 
-HouseAdCatalog HouseAdCatalog::load(std::string_view file,
+HouseAdCatalog HouseAdCatalog::load(const AssetLibrary& assets, std::string_view file,
                                     const std::vector<std::string>& promotedApps) {
-  const std::string path = AssetLibrary::instance().resolve(file);
+  const std::string path = assets.resolve(file);
   std::ifstream in(path);
   if (path.empty() || !in) {
     HouseAdCatalog c;
@@ -111,7 +112,7 @@ HouseAdCatalog HouseAdCatalog::load(std::string_view file,
   }
   std::stringstream buf;
   buf << in.rdbuf();
-  return parse(buf.str(), file, promotedApps);
+  return parse(assets, buf.str(), file, promotedApps);
 }
 
 size_t HouseAdCatalog::apps() const {

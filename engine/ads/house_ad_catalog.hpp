@@ -18,6 +18,10 @@
 
 #include "engine/core/math.hpp"
 
+namespace engine {
+class AssetLibrary;
+}
+
 namespace engine::ads {
 
 struct HouseAdCard {
@@ -36,9 +40,12 @@ struct HouseAdCatalog {
   std::vector<HouseAdCard> cards;
   std::vector<std::string> problems;  // what was refused, one line each (also logged)
 
-  // Reads `file` (a path under the asset folder); an unreadable file gives no cards.
-  static HouseAdCatalog load(std::string_view file, const std::vector<std::string>& promotedApps);
-  static HouseAdCatalog parse(std::string_view json, std::string_view fileName,
+  // Reads `file` (a path under the asset folder); an unreadable file gives
+  // no cards. Icons are looked for in the same folder.
+  static HouseAdCatalog load(const AssetLibrary& assets, std::string_view file,
+                             const std::vector<std::string>& promotedApps);
+  static HouseAdCatalog parse(const AssetLibrary& assets, std::string_view json,
+                              std::string_view fileName,
                               const std::vector<std::string>& promotedApps);
   size_t apps() const;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/ads/house_ad_screens.hpp"
 #include "engine/ads/house_ads.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/main_thread.hpp"
 #include "engine/services/no_ad_service.hpp"
@@ -54,9 +55,9 @@ void HouseAdService::initialize(std::function<void(const InitStatus&)> onComplet
   HouseCore& c = *mCore;
   if (!c.initialised) {
     const Config* config = c.rt.services().get<Config>();
-    c.catalog =
-        HouseAdCatalog::load(c.settings.catalogFile, config ? outboundLinks(*config).promotedApps
-                                                            : std::vector<std::string>{});
+    c.catalog = HouseAdCatalog::load(
+        c.rt.services().require<AssetLibrary>(), c.settings.catalogFile,
+        config ? outboundLinks(*config).promotedApps : std::vector<std::string>{});
     c.initialised = true;
   }
   InitStatus status{"house", !c.catalog.cards.empty(),

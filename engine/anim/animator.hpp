@@ -2,8 +2,8 @@
 // the player's hands, the clown's body parts, doors and gates, UI panels.
 //
 //   auto& anim = hands.addComponent<anim::Animator>();
-//   anim.setController(AssetLibrary::instance().get<anim::AnimatorController>(
-//       "assets/anim/hands.animator.json"));
+//   auto& assets = ctx().services.require<AssetLibrary>();
+//   anim.setController(assets.get<anim::AnimatorController>("anim/hands.animator.json"));
 //   anim.setTrigger("pickup");                      // from a behaviour's update()
 //   if (anim.isInState(0, "pick")) { ... }          // layer 0's current state
 //

@@ -411,9 +411,9 @@ ClipRead parseClip(std::string_view json, std::string_view file) {
   }
 }
 
-ClipRead readClipAsset(std::string_view name) {
+ClipRead readClipAsset(const AssetLibrary& assets, std::string_view name) {
   std::string text, error;
-  if (!detail::readAssetFile(name, text, error)) return {nullptr, error};
+  if (!detail::readAssetFile(assets, name, text, error)) return {nullptr, error};
   return parseClip(text, name);
 }
 

@@ -90,8 +90,8 @@ struct ClipRead {
 
 // Reads a clip from JSON text; `file` names it in errors and becomes its path.
 ClipRead parseClip(std::string_view json, std::string_view file);
-// Reads the clip file `name` under the asset root (what the "animclip" loader
-// does; AssetLibrary::get<AnimClip>(name) caches it).
-ClipRead readClipAsset(std::string_view name);
+// Reads the clip file `name` under the library's asset folder (what the
+// "animclip" loader does; AssetLibrary::get<AnimClip>(name) caches it).
+ClipRead readClipAsset(const AssetLibrary& assets, std::string_view name);
 
 }  // namespace engine::anim

@@ -40,7 +40,8 @@ namespace {
 
 class ControllerReader {
  public:
-  ControllerReader(AnimatorController& c, const std::string& file) : mC(c), mFile(file) {}
+  ControllerReader(AssetLibrary& assets, AnimatorController& c, const std::string& file)
+      : mAssets(assets), mC(c), mFile(file) {}
 
   void read(const Node& root) {
     root.onlyKeys({"parameters", "layers"});
@@ -188,7 +189,7 @@ class ControllerReader {
 
   AssetRef<AnimClip> loadClip(const Node& c) {
     std::string name = c.nonEmptyString();
-    AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, name);
+    AssetLoad r = mAssets.load(AnimClip::kKind, name);
     auto clip = std::dynamic_pointer_cast<AnimClip>(r.asset);
     if (!clip) c.fail(fmt::format("cannot load clip \"{}\": {}", name, r.error));
     return clip;
@@ -309,18 +310,19 @@ class ControllerReader {
       }
   }
 
+  AssetLibrary& mAssets;
   AnimatorController& mC;
   const std::string& mFile;
 };
 
 }  // namespace
 
-ControllerRead parseController(std::string_view json, std::string_view file) {
+ControllerRead parseController(AssetLibrary& assets, std::string_view json, std::string_view file) {
   const std::string name(file);
   try {
     detail::Json doc = detail::parseDocument(json, name);
     auto c = std::make_shared<AnimatorController>();
-    ControllerReader(*c, name).read(Node{&doc, "", &name});
+    ControllerReader(assets, *c, name).read(Node{&doc, "", &name});
     c->setPath(name);
     return {c, {}};
   } catch (const detail::ReadError& e) {
@@ -328,10 +330,10 @@ ControllerRead parseController(std::string_view json, std::string_view file) {
   }
 }
 
-ControllerRead readControllerAsset(std::string_view name) {
+ControllerRead readControllerAsset(AssetLibrary& assets, std::string_view name) {
   std::string text, error;
-  if (!detail::readAssetFile(name, text, error)) return {nullptr, error};
-  return parseController(text, name);
+  if (!detail::readAssetFile(assets, name, text, error)) return {nullptr, error};
+  return parseController(assets, text, name);
 }
 
 }  // namespace engine::anim

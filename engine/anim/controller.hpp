@@ -101,10 +101,11 @@ struct ControllerRead {
 
 // Reads a controller from JSON text; `file` names it in errors. Clips named by
 // path ("anim/door_open.anim.json", relative to the asset root like every
-// path in the project's files) come through the AssetLibrary, so clips put
-// there in code can be named too.
-ControllerRead parseController(std::string_view json, std::string_view file);
-// Reads the controller file `name` under the asset root (the "animator" loader).
-ControllerRead readControllerAsset(std::string_view name);
+// path in the project's files) come through `assets`, so clips put there in
+// code can be named too.
+ControllerRead parseController(AssetLibrary& assets, std::string_view json, std::string_view file);
+// Reads the controller file `name` under the library's asset folder (the
+// "animator" loader).
+ControllerRead readControllerAsset(AssetLibrary& assets, std::string_view name);
 
 }  // namespace engine::anim

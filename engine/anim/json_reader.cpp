@@ -132,8 +132,9 @@ Json parseDocument(std::string_view text, const std::string& file) {
   }
 }
 
-bool readAssetFile(std::string_view name, std::string& out, std::string& error) {
-  const std::string full = AssetLibrary::instance().resolve(name);
+bool readAssetFile(const AssetLibrary& assets, std::string_view name, std::string& out,
+                   std::string& error) {
+  const std::string full = assets.resolve(name);
   if (full.empty()) {
     error = fmt::format("{}: refused: asset paths stay inside the asset folder", name);
     return false;

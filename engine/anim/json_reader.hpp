@@ -16,6 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class AssetLibrary;
+}
+
 namespace engine::anim::detail {
 
 using Json = nlohmann::json;
@@ -59,9 +63,10 @@ std::string describeJson(const Json& j);
 // Parses `text`; refuses (with a ReadError) what is not JSON, naming line and column.
 Json parseDocument(std::string_view text, const std::string& file);
 
-// Reads the file `name` under the asset root; false with `error` naming it
-// when it is outside the asset folder or cannot be read.
-bool readAssetFile(std::string_view name, std::string& out, std::string& error);
+// Reads the file `name` under the library's asset folder; false with `error`
+// naming it when it is outside the asset folder or cannot be read.
+bool readAssetFile(const AssetLibrary& assets, std::string_view name, std::string& out,
+                   std::string& error);
 
 }  // namespace engine::anim::detail
 

@@ -9,15 +9,16 @@ namespace {
 
 struct RegisterLoaders {
   RegisterLoaders() {
-    AssetLibrary& lib = AssetLibrary::instance();
-    lib.registerLoader(std::string(AnimClip::kKind), [](std::string_view path) {
-      ClipRead r = readClipAsset(path);
-      return AssetLoad{r.clip, r.error};
-    });
-    lib.registerLoader(std::string(AnimatorController::kKind), [](std::string_view path) {
-      ControllerRead r = readControllerAsset(path);
-      return AssetLoad{r.controller, r.error};
-    });
+    AssetLibrary::registerKind(std::string(AnimClip::kKind),
+                               [](AssetLibrary& lib, std::string_view path) {
+                                 ClipRead r = readClipAsset(lib, path);
+                                 return AssetLoad{r.clip, r.error};
+                               });
+    AssetLibrary::registerKind(std::string(AnimatorController::kKind),
+                               [](AssetLibrary& lib, std::string_view path) {
+                                 ControllerRead r = readControllerAsset(lib, path);
+                                 return AssetLoad{r.controller, r.error};
+                               });
   }
 };
 const RegisterLoaders kRegisterLoaders;

@@ -117,8 +117,6 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
 
   std::optional<Recording> replay;
   if (!opts.replay.empty() && !(replay = prepareReplay(opts))) return 2;
-  AssetLibrary::instance().setRoot(findAssetFolder());
-  logDebug("Assets: " + AssetLibrary::instance().root());
   ScratchDataDir scratch;
   if (opts.dataDir.empty() && opts.developerRun()) {
     opts.dataDir = scratch.make();
@@ -132,6 +130,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   }
 
   Runtime rt;
+  AssetLibrary& assets = rt.services().require<AssetLibrary>();
+  assets.setRoot(findAssetFolder());
+  logDebug("Assets: " + assets.root());
   // The window and its renderer, unless headless (or no GL can be had).
   std::shared_ptr<Platform> platform;
   if (!opts.headless && opts.dumpScene < 0) {

@@ -78,7 +78,7 @@ bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> p
     errorf(
         "cannot start without the build list ({}/scenes/build.json): set GRINHOUSE_ASSETS to the "
         "game's assets folder",
-        AssetLibrary::instance().root());
+        rt.services().require<AssetLibrary>().root());
     return false;
   }
   return true;

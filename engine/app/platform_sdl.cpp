@@ -307,7 +307,8 @@ void Platform::handle(Runtime& rt, const SDL_Event& e) {
           if (mRenderer) mRenderer->setStatsOverlay(!mRenderer->statsOverlay());
           break;
         case SDLK_F3:
-          if (mRenderer) mRenderer->setDebugLines(!mRenderer->debugLines());
+          // The debug lines (core/debug_draw.hpp), all on or all off.
+          if (auto* debug = rt.services().get<DebugDraw>()) debug->setAll(!debug->anyEnabled());
           break;
         case SDLK_F11: setFullscreen(!mFullscreen); break;
         case SDLK_F12:

@@ -90,14 +90,14 @@ int storeCommand(const Options& opts, const std::vector<StoreKeyRule>& rules) {
 
 }  // namespace
 
-std::string builtInConfigPath() {
-  return AssetLibrary::instance().resolve("config/grinhouse.toml");
+std::string builtInConfigPath(const AssetLibrary& assets) {
+  return assets.resolve("config/grinhouse.toml");
 }
 
 void providePlatformServices(Runtime& rt, const Options& opts) {
   Services& sv = rt.services();
   auto config = std::make_shared<services::Config>(
-      services::Config::loadLayers(builtInConfigPath(), opts.configFile));
+      services::Config::loadLayers(builtInConfigPath(sv.require<AssetLibrary>()), opts.configFile));
   for (const std::string& f : config->files()) logDebug("Settings file: " + f);
   sv.provide<services::Config>(config);
 

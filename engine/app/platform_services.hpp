@@ -9,6 +9,10 @@
 #include "engine/runtime/runtime.hpp"
 
 namespace engine {
+class AssetLibrary;
+}
+
+namespace engine {
 
 // Creates the services of a run and provides them to the runtime: the
 // SettingsStore (in --data-dir, $GRINHOUSE_DATA_DIR or the XDG data folder)
@@ -21,6 +25,6 @@ void providePlatformServices(Runtime& rt, const Options& opts);
 int runToolCommand(const Options& opts, const std::vector<StoreKeyRule>& storeKeys = {});
 
 // The shipped settings file, config/grinhouse.toml under the asset folder.
-std::string builtInConfigPath();
+std::string builtInConfigPath(const AssetLibrary& assets);
 
 }  // namespace engine

@@ -117,8 +117,7 @@ void writeCache(const std::string& path, const AudioClip& clip) {
 
 // The asset loader --------------------------------------------------------------
 
-AssetLoad loadAsset(std::string_view path) {
-  AssetLibrary& lib = AssetLibrary::instance();
+AssetLoad loadAsset(AssetLibrary& lib, std::string_view path) {
   std::string full = lib.resolve(path);
   if (full.empty())
     return {nullptr,
@@ -139,7 +138,7 @@ AssetLoad loadAsset(std::string_view path) {
 }
 
 const bool kRegistered = [] {
-  AssetLibrary::instance().registerLoader(std::string(AudioClip::kKind), loadAsset);
+  AssetLibrary::registerKind(std::string(AudioClip::kKind), loadAsset);
   return true;
 }();
 

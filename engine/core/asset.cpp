@@ -28,9 +28,27 @@ std::string findAssetFolder() {
   return "assets";
 }
 
-AssetLibrary& AssetLibrary::instance() {
-  static AssetLibrary lib;
-  return lib;
+namespace {
+struct Kinds {
+  std::mutex mutex;
+  std::unordered_map<std::string, AssetLibrary::Loader> loaders;
+};
+Kinds& kinds() {
+  static Kinds k;
+  return k;
+}
+AssetLibrary::Loader kindLoader(const std::string& kind) {
+  Kinds& k = kinds();
+  std::lock_guard lock(k.mutex);
+  auto it = k.loaders.find(kind);
+  return it == k.loaders.end() ? AssetLibrary::Loader{} : it->second;
+}
+}  // namespace
+
+void AssetLibrary::registerKind(std::string kind, Loader loader) {
+  Kinds& k = kinds();
+  std::lock_guard lock(k.mutex);
+  k.loaders[std::move(kind)] = std::move(loader);
 }
 
 void AssetLibrary::registerLoader(std::string kind, Loader loader) {
@@ -39,8 +57,11 @@ void AssetLibrary::registerLoader(std::string kind, Loader loader) {
 }
 
 bool AssetLibrary::hasLoader(std::string_view kind) const {
-  std::lock_guard lock(mMutex);
-  return mLoaders.count(std::string(kind)) > 0;
+  {
+    std::lock_guard lock(mMutex);
+    if (mLoaders.count(std::string(kind))) return true;
+  }
+  return static_cast<bool>(kindLoader(std::string(kind)));
 }
 
 AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
@@ -49,13 +70,12 @@ AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
   {
     std::lock_guard lock(mMutex);
     if (auto it = mCache.find(key); it != mCache.end()) return {it->second, {}};
-    auto lit = mLoaders.find(std::string(kind));
-    if (lit == mLoaders.end())
-      return {nullptr, "no loader for assets of kind \"" + std::string(kind) + "\""};
-    loader = lit->second;
+    if (auto lit = mLoaders.find(std::string(kind)); lit != mLoaders.end()) loader = lit->second;
   }
+  if (!loader) loader = kindLoader(std::string(kind));
+  if (!loader) return {nullptr, "no loader for assets of kind \"" + std::string(kind) + "\""};
   // Loaded outside the lock: a loader may load other assets (a material its texture).
-  AssetLoad result = loader(path);
+  AssetLoad result = loader(*this, path);
   if (!result.asset) {
     if (result.error.empty())
       result.error = "cannot load " + std::string(kind) + " \"" + std::string(path) + "\"";

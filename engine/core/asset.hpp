@@ -41,14 +41,21 @@ struct AssetLoad {
 // Each candidate must hold scenes/build.json.
 std::string findAssetFolder();
 
-// Loads and caches assets by (kind, path). Loaders are registered by the module
-// that owns the kind. Thread-safe: scene loads resolve assets on a worker thread.
+// Loads and caches assets by (kind, path) under one asset folder. One per
+// runtime (a service: ctx.services.require<AssetLibrary>()); a tool or a test
+// without a runtime makes its own. Thread-safe: scene loads resolve assets on
+// a worker thread.
 class AssetLibrary {
  public:
-  using Loader = std::function<AssetLoad(std::string_view path)>;
+  // `lib` is the library loading: the loader resolves its files and loads
+  // the assets it refers to (a material's texture) through it.
+  using Loader = std::function<AssetLoad(AssetLibrary& lib, std::string_view path)>;
 
-  static AssetLibrary& instance();
-
+  // A kind every library can load, registered by the module that owns it at
+  // static initialisation (type information, like the component registry).
+  static void registerKind(std::string kind, Loader loader);
+  // A loader of this library only, over the registered kind (the scene
+  // module's prefabs, which read through one project; test kinds).
   void registerLoader(std::string kind, Loader loader);
   bool hasLoader(std::string_view kind) const;
   // Cached load; the error names the kind and the path.

@@ -355,8 +355,9 @@ void Reader::onlyKeys(const Node& object, std::initializer_list<std::string_view
   }
 }
 
-bool readAssetText(std::string_view relative, std::string& out, Errors& errors) {
-  const std::string full = AssetLibrary::instance().resolve(relative);
+bool readAssetText(const AssetLibrary& assets, std::string_view relative, std::string& out,
+                   Errors& errors) {
+  const std::string full = assets.resolve(relative);
   if (full.empty()) {
     errors.add(std::string(relative), "/", "refused: asset paths stay inside the asset folder");
     return false;

@@ -30,7 +30,8 @@
 
 namespace engine {
 struct EnumInfo;
-}
+class AssetLibrary;
+}  // namespace engine
 
 namespace engine::data {
 
@@ -279,9 +280,10 @@ bool Reader::readKeys(const Node& object, std::span<const Key<T>> table, T& out,
   return ok;
 }
 
-// Reads the file `relative` under the asset root; false with an error naming
-// it when it is outside the asset folder or cannot be read.
-bool readAssetText(std::string_view relative, std::string& out, Errors& errors);
+// Reads the file `relative` under the library's asset folder; false with an
+// error naming it when it is outside the asset folder or cannot be read.
+bool readAssetText(const AssetLibrary& assets, std::string_view relative, std::string& out,
+                   Errors& errors);
 // Reads a file by its own path (one a user named); errors name it as
 // `shownAs` when given.
 bool readFileText(const std::string& path, std::string& out, Errors& errors,

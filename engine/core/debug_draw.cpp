@@ -4,11 +4,6 @@
 
 namespace engine {
 
-DebugDraw& DebugDraw::instance() {
-  static DebugDraw d;
-  return d;
-}
-
 bool DebugDraw::anyEnabled() const {
   return std::any_of(mEnabled.begin(), mEnabled.end(), [](bool b) { return b; });
 }

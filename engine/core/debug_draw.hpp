@@ -12,15 +12,13 @@ namespace engine {
 
 enum class DebugCategory { Colliders, Navmesh, Paths, Sight, Game, Count };
 
+// One per runtime (a service: ctx.services.require<DebugDraw>()). Main thread only.
 class DebugDraw {
  public:
   struct Line {
     Vec3 a, b;
     Color color;
   };
-
-  // The process's buffer (main thread only).
-  static DebugDraw& instance();
 
   bool enabled(DebugCategory c) const { return mEnabled[static_cast<size_t>(c)]; }
   void setEnabled(DebugCategory c, bool on) { mEnabled[static_cast<size_t>(c)] = on; }

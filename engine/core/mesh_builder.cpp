@@ -442,10 +442,10 @@ std::shared_ptr<Mesh> buildMeshFromText(std::string_view text, std::string& erro
 namespace {
 
 // "mesh" assets: a description ("box 1 2 3") or a .mesh file under assets/.
-AssetLoad loadMesh(std::string_view path) {
+AssetLoad loadMesh(AssetLibrary& lib, std::string_view path) {
   std::string error;
   if (path.ends_with(".mesh")) {
-    const std::string file = AssetLibrary::instance().resolve(path);
+    const std::string file = lib.resolve(path);
     std::ifstream in(file);
     if (file.empty() || !in)
       return {nullptr, "no mesh file \"" + std::string(path) + "\" under the assets"};
@@ -461,7 +461,7 @@ AssetLoad loadMesh(std::string_view path) {
 }
 
 const bool kMeshLoader = [] {
-  AssetLibrary::instance().registerLoader(std::string(Mesh::kKind), loadMesh);
+  AssetLibrary::registerKind(std::string(Mesh::kKind), loadMesh);
   return true;
 }();
 

@@ -22,6 +22,13 @@ class Services {
     auto it = mServices.find(typeid(T));
     return it == mServices.end() ? nullptr : static_cast<T*>(it->second.get());
   }
+  // The service itself, for one that must outlive this table (a worker
+  // thread's); null when not provided.
+  template <class T>
+  std::shared_ptr<T> share() const {
+    auto it = mServices.find(typeid(T));
+    return it == mServices.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
   template <class T>
   T& require() const {
     T* s = get<T>();

@@ -22,14 +22,18 @@ namespace engine::nav {
 namespace {
 
 NavCacheLocation cacheFor(const Scene& scene) {
-  const auto& list = scene::Project::current().scenes();
+  const Services& services = scene.ctx().services;
+  const auto* project = services.get<scene::Project>();
+  if (!project) return {};
+  const auto& list = project->scenes();
   const int index = scene.buildIndex();
   if (index < 0 || index >= static_cast<int>(list.size())) return {};
   const std::string& relative = list[static_cast<size_t>(index)].file;
-  const std::string file = AssetLibrary::instance().resolve(relative);
+  const AssetLibrary& assets = services.require<AssetLibrary>();
+  const std::string file = assets.resolve(relative);
   if (file.empty()) return {};
   NavCacheLocation cache = cacheLocationForScene(file);
-  cache.primaryReadOnly = AssetLibrary::instance().inOverlay(relative);
+  cache.primaryReadOnly = assets.inOverlay(relative);
   return cache;
 }
 

@@ -298,7 +298,7 @@ bool NavWorld::slideDestination(NavAgent& agent, const Vec3& target) {
 // Debug lines ------------------------------------------------------------------
 
 void NavWorld::preRender() {
-  DebugDraw& dd = DebugDraw::instance();
+  DebugDraw& dd = scene().ctx().services.require<DebugDraw>();
   if (dd.enabled(DebugCategory::Navmesh)) {
     const Color border = Color::rgba(0.1f, 0.9f, 1.0f);
     const Color inner = Color::rgba(0.1f, 0.45f, 0.6f, 0.6f);

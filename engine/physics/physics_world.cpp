@@ -48,9 +48,10 @@ void PhysicsWorld::syncTransforms() {
 
 void PhysicsWorld::preRender() {
   mImpl->showInterpolated(scene().ctx().clock.fixedStepAlpha());
-  if (DebugDraw::instance().enabled(DebugCategory::Colliders)) {
+  DebugDraw& debug = scene().ctx().services.require<DebugDraw>();
+  if (debug.enabled(DebugCategory::Colliders)) {
     mImpl->flush();
-    mImpl->drawDebug();
+    mImpl->drawDebug(debug);
   }
 }
 

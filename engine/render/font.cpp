@@ -274,7 +274,7 @@ const Font::Glyph& Font::glyph(char32_t cp, float px) {
 
 namespace {
 const bool kFontLoader = [] {
-  AssetLibrary::instance().registerLoader(std::string(Font::kKind), [](std::string_view path) {
+  AssetLibrary::registerKind(std::string(Font::kKind), [](AssetLibrary&, std::string_view path) {
     std::string error;
     std::shared_ptr<Font> f = Font::fromFile(Font::facePath(path), error);
     return AssetLoad{f, error};

@@ -141,7 +141,7 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     drawItems(view, look, pic, false);
     if (cam.clear == CameraClear::Sky) drawSky(view, look);
     drawItems(view, look, pic, true);
-    if (i + 1 == frame.views.size()) drawDebugLines(view);
+    if (i + 1 == frame.views.size()) drawDebugLines(view, rt.services().require<DebugDraw>());
   }
   overlay.setScreenSize(drawable);
   // A fade or tint over the whole screen costs nothing more in the upscale.
@@ -196,7 +196,7 @@ std::string GlRenderer::description() const {
 void GlRenderer::render(Runtime& rt) {
   if (mImpl->alive) mImpl->drawFrame(rt);
   mImpl->overlay.clear();
-  DebugDraw::instance().clear();
+  rt.services().require<DebugDraw>().clear();
 }
 
 void GlRenderer::renderEmpty() {
@@ -220,7 +220,5 @@ bool GlRenderer::requestScreenshot(std::string path) {
 const FrameStats& GlRenderer::stats() const { return mImpl->stats; }
 void GlRenderer::setStatsOverlay(bool on) { mImpl->showStats = on; }
 bool GlRenderer::statsOverlay() const { return mImpl->showStats; }
-void GlRenderer::setDebugLines(bool on) { DebugDraw::instance().setAll(on); }
-bool GlRenderer::debugLines() const { return DebugDraw::instance().anyEnabled(); }
 
 }  // namespace engine::render

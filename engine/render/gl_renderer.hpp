@@ -63,8 +63,6 @@ class GlRenderer final : public RuntimeModule, public RenderService {
   const FrameStats& stats() const override;
   void setStatsOverlay(bool on) override;
   bool statsOverlay() const override;
-  void setDebugLines(bool on) override;
-  bool debugLines() const override;
 
   struct Impl;
 

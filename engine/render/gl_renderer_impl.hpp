@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/debug_draw.hpp"
 #include "engine/render/draw2d.hpp"
 #include "engine/render/frame_prep.hpp"
 #include "engine/render/gl_renderer.hpp"
@@ -196,7 +197,7 @@ struct GlRenderer::Impl {
   // The opaque items, or the blended ones (glass, lines, particles).
   void drawItems(const CameraView& view, const SceneLook& look, Vec2 picture, bool blended);
   void drawSky(const CameraView& view, const SceneLook& look);
-  void drawDebugLines(const CameraView& view);
+  void drawDebugLines(const CameraView& view, const DebugDraw& debug);
   std::vector<gl::GpuVertex> debugVerts;  // scratch
 
   // gl_overlay.cpp: the window's own pixels -------------------------------

@@ -165,8 +165,8 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const SceneLook& look, 
   }
 }
 
-void GlRenderer::Impl::drawDebugLines(const CameraView& view) {
-  const auto& lines = DebugDraw::instance().lines();
+void GlRenderer::Impl::drawDebugLines(const CameraView& view, const DebugDraw& debug) {
+  const auto& lines = debug.lines();
   if (lines.empty()) return;
   debugVerts.clear();
   for (const DebugDraw::Line& l : lines) {

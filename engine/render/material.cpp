@@ -47,7 +47,8 @@ std::shared_ptr<Material> Material::clone() const {
   return m;
 }
 
-std::shared_ptr<Material> parseMaterial(std::string_view text, std::string& error) {
+std::shared_ptr<Material> parseMaterial(AssetLibrary& assets, std::string_view text,
+                                        std::string& error) {
   using nlohmann::json;
   if (Nesting n = jsonNesting(text); n.tooDeep()) {
     error = fmt::format("line {}: nested deeper than {} levels of lists and objects", n.tooDeepAt,
@@ -87,7 +88,7 @@ std::shared_ptr<Material> parseMaterial(std::string_view text, std::string& erro
       m->setColor(name, c);
     } else if (key == "texture") {
       if (!v.is_string()) return fail("a texture path");
-      AssetLoad t = AssetLibrary::instance().load(Texture::kKind, v.get<std::string>());
+      AssetLoad t = assets.load(Texture::kKind, v.get<std::string>());
       if (!t.asset) return fail("a texture: " + t.error);
       m->texture = std::dynamic_pointer_cast<Texture>(t.asset);
     } else if (key == "tiling") {
@@ -111,11 +112,11 @@ std::shared_ptr<Material> parseMaterial(std::string_view text, std::string& erro
 
 namespace {
 
-AssetLoad loadMaterial(std::string_view path) {
+AssetLoad loadMaterial(AssetLibrary& lib, std::string_view path) {
   namespace fs = std::filesystem;
   std::string rel(path);
   if (!rel.ends_with(".json")) rel = "materials/" + rel + ".json";
-  const fs::path file = AssetLibrary::instance().resolve(rel);
+  const fs::path file = lib.resolve(rel);
   if (file.empty())
     return {nullptr, "material path \"" + std::string(path) + "\" leaves the asset folder"};
   std::ifstream in(file);
@@ -124,13 +125,13 @@ AssetLoad loadMaterial(std::string_view path) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string error;
-  auto m = parseMaterial(ss.str(), error);
+  auto m = parseMaterial(lib, ss.str(), error);
   if (!m) return {nullptr, file.string() + ": " + error};
   return {m, {}};
 }
 
 const bool kMaterialLoader = [] {
-  AssetLibrary::instance().registerLoader(std::string(Material::kKind), loadMaterial);
+  AssetLibrary::registerKind(std::string(Material::kKind), loadMaterial);
   return true;
 }();
 

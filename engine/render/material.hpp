@@ -69,7 +69,8 @@ class Material : public Asset {
 // where) on bad input. Keys: "shader" ("lit", "unlit", "transparent",
 // "additive"), "color", "emission" (or any "_Name": "#rrggbb[aa]"),
 // "texture" (a texture asset path, e.g. "brick"), "tiling" [u, v],
-// "doubleSided", "fog", "renderQueue".
-std::shared_ptr<Material> parseMaterial(std::string_view json, std::string& error);
+// "doubleSided", "fog", "renderQueue". Textures come through `assets`.
+std::shared_ptr<Material> parseMaterial(AssetLibrary& assets, std::string_view json,
+                                        std::string& error);
 
 }  // namespace engine::render

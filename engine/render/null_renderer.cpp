@@ -23,7 +23,7 @@ void NullRenderer::render(Runtime& rt) {
   mStats.frameMs = rt.clock().unscaledDeltaTime() * 1000.0;
   mOverlay.clear();
   mOverlay.setScreenSize(mScreen);
-  DebugDraw::instance().clear();
+  rt.services().require<DebugDraw>().clear();
 }
 
 bool NullRenderer::requestScreenshot(std::string path) {
@@ -33,8 +33,5 @@ bool NullRenderer::requestScreenshot(std::string path) {
       path);
   return false;
 }
-
-void NullRenderer::setDebugLines(bool on) { DebugDraw::instance().setAll(on); }
-bool NullRenderer::debugLines() const { return DebugDraw::instance().anyEnabled(); }
 
 }  // namespace engine::render

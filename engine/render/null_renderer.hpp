@@ -33,8 +33,6 @@ class NullRenderer final : public RuntimeModule, public RenderService {
   const FrameStats& stats() const override { return mStats; }
   void setStatsOverlay(bool on) override { mShowStats = on; }
   bool statsOverlay() const override { return mShowStats; }
-  void setDebugLines(bool on) override;
-  bool debugLines() const override;
 
   // The last frame's culling result (tests).
   const PreparedFrame& lastFrame() const { return mFrame; }

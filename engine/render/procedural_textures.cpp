@@ -195,7 +195,7 @@ constexpr Entry kTextures[] = {{"brick", brick},     {"concrete", concrete}, {"w
                                {"rust", rust},       {"tiles", tiles},       {"grass", grass},
                                {"plaster", plaster}, {"metal", metal},       {"dot", dot}};
 
-AssetLoad loadTexture(std::string_view path) {
+AssetLoad loadTexture(AssetLibrary& lib, std::string_view path) {
   std::string_view name = path;
   if (name.starts_with("procedural/")) name.remove_prefix(11);
   if (name == "white") return {Texture::white(), {}};
@@ -204,7 +204,7 @@ AssetLoad loadTexture(std::string_view path) {
     return {nullptr, "no texture \"" + std::string(path) +
                          "\": expected a procedural name (brick, concrete, wood, rust, tiles, "
                          "grass, plaster, metal, dot) or a .png under assets/"};
-  const std::string file = AssetLibrary::instance().resolve(path);
+  const std::string file = lib.resolve(path);
   if (file.empty())
     return {nullptr, "texture path \"" + std::string(path) + "\" leaves the asset folder"};
   int w = 0, h = 0, n = 0;
@@ -227,10 +227,10 @@ SpriteProviders& spriteProviders() {
 }
 
 const bool kTextureLoader = [] {
-  AssetLibrary& lib = AssetLibrary::instance();
-  lib.registerLoader(std::string(Texture::kKind), loadTexture);
+  AssetLibrary::registerKind(std::string(Texture::kKind), loadTexture);
   // A sprite by path: one made in code, else the whole texture of that path.
-  lib.registerLoader(std::string(Sprite::kKind), [](std::string_view path) {
+  AssetLibrary::registerKind(std::string(Sprite::kKind), [](AssetLibrary& lib,
+                                                            std::string_view path) {
     SpriteProvider provider;
     {
       std::lock_guard lock(spriteProviders().mutex);
@@ -241,7 +241,7 @@ const bool kTextureLoader = [] {
       if (auto s = provider(path)) return AssetLoad{s, {}};
       return AssetLoad{nullptr, "no sprite \"" + std::string(path) + "\""};
     }
-    AssetLoad tex = AssetLibrary::instance().load(Texture::kKind, path);
+    AssetLoad tex = lib.load(Texture::kKind, path);
     if (!tex.asset) return tex;
     return AssetLoad{std::make_shared<Sprite>(std::dynamic_pointer_cast<Texture>(tex.asset)), {}};
   });

@@ -48,9 +48,6 @@ class RenderService {
   // The FPS / frame-time overlay (F2).
   virtual void setStatsOverlay(bool on) = 0;
   virtual bool statsOverlay() const = 0;
-  // Debug lines (core/debug_draw.hpp) drawn over the scene (F3).
-  virtual void setDebugLines(bool on) = 0;
-  virtual bool debugLines() const = 0;
 };
 
 }  // namespace engine::render

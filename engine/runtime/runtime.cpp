@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/asset.hpp"
+#include "engine/core/debug_draw.hpp"
+
 namespace engine {
 
-Runtime::Runtime() : mCtx(std::make_unique<Context>()) {}
+Runtime::Runtime() : mCtx(std::make_unique<Context>()) {
+  // Each runtime its own assets and debug lines: two runtimes in one process
+  // (tests, tools) never share a cache, a root or a frame's lines.
+  services().provide(std::make_shared<AssetLibrary>());
+  services().provide(std::make_shared<DebugDraw>());
+}
 
 Runtime::~Runtime() {
   // Scenes end while the modules they may talk to (audio, renderer) still exist.

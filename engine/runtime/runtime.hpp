@@ -1,7 +1,8 @@
 // Runtime: one running game — the core context (clock, schedulers, world,
 // services) plus the frame-level modules (platform input, UI routing, audio,
 // renderer, scene manager) — and the frame itself, in the order every module
-// relies on. See Runtime::frame() for the steps.
+// relies on. See Runtime::frame() for the steps. It provides the services
+// every module relies on: the AssetLibrary and the DebugDraw buffer.
 #pragma once
 
 #include <memory>

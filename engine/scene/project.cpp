@@ -13,11 +13,6 @@ Project::~Project() = default;
 Project::Project(Project&&) noexcept = default;
 Project& Project::operator=(Project&&) noexcept = default;
 
-Project& Project::current() {
-  static Project p;
-  return p;
-}
-
 void Project::clear() {
   mScenes.clear();
   mLayers.clear();
@@ -89,6 +84,7 @@ namespace {
 
 struct BuildList {
   Project& next;
+  const AssetLibrary& assets;
 };
 
 // build.json: {"format": 1, "scenes": [...], "layers": {...}, "prefabs": [...]}
@@ -129,7 +125,8 @@ void readPrefabFiles(Reader& r, const Node& files, BuildList& b) {
       if (!files[i].isString()) r.fail("expected a file name");
       std::string text;
       const std::string& file = files[i].asString();
-      if (readAssetText(file, text, r.errors())) b.next.addPrefabs(text, file, r.errors());
+      if (readAssetText(b.assets, file, text, r.errors()))
+        b.next.addPrefabs(text, file, r.errors());
     });
   }
 }
@@ -141,15 +138,15 @@ constexpr Reader::Key<BuildList> kBuildKeys[] = {
 
 }  // namespace
 
-bool Project::load(const std::string& buildFile, LoadErrors& errors) {
+bool Project::load(const AssetLibrary& assets, const std::string& buildFile, LoadErrors& errors) {
   const size_t before = errors.list.size();
   std::string text;
-  if (!readAssetText(buildFile, text, errors)) return false;
+  if (!readAssetText(assets, buildFile, text, errors)) return false;
   Reader r(buildFile, errors);
   data::Document doc;
   if (!r.parse(text, doc)) return false;
   Project next;
-  BuildList b{next};
+  BuildList b{next, assets};
   const Node root = doc.root();
   if (!root.isObject() || !root.has("scenes") || !root.find("scenes").isList()) {
     r.error("expected {\"format\": 1, \"scenes\": [{\"name\": ..., \"file\": ...}], ...}");
@@ -159,6 +156,17 @@ bool Project::load(const std::string& buildFile, LoadErrors& errors) {
   if (errors.list.size() != before) return false;
   *this = std::move(next);
   return true;
+}
+
+void usePrefabsOf(std::shared_ptr<const Project> project, AssetLibrary& assets) {
+  assets.registerLoader(std::string(Prefab::kKind),
+                        [project = std::move(project)](AssetLibrary& lib, std::string_view name) {
+                          LoadErrors errors;
+                          auto p = std::make_shared<Prefab>();
+                          if (!SceneReader(*project, lib).readPrefab(name, p->desc, errors))
+                            return AssetLoad{nullptr, errors.text()};
+                          return AssetLoad{p, {}};
+                        });
 }
 
 }  // namespace engine::scene

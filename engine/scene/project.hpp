@@ -28,13 +28,14 @@ class Prefab : public Asset {
   ObjectDesc desc;
 };
 
+// One per runtime: the SceneManager makes it and provides it as a service
+// (ctx.services.require<scene::Project>()); a tool without a runtime makes
+// its own and hands it to the SceneReader.
 class Project {
  public:
-  // The project the scene reader and the prefab loader use.
-  static Project& current();
-
-  // Reads a build list; on failure the project is left as it was.
-  bool load(const std::string& buildFile, LoadErrors& errors);
+  // Reads a build list under the library's folder; on failure the project is
+  // left as it was.
+  bool load(const AssetLibrary& assets, const std::string& buildFile, LoadErrors& errors);
   // Adds prefab templates from JSON text (also what load() does per file).
   bool addPrefabs(std::string_view text, const std::string& fileName, LoadErrors& errors);
   void clear();
@@ -69,5 +70,9 @@ class Project {
   std::unordered_map<std::string, int> mLayers;
   std::unordered_map<std::string, std::unique_ptr<Template>> mPrefabs;
 };
+
+// Lets `assets` load prefabs ("prefab" assets: a field can name one and code
+// can instantiate it) from this project's templates.
+void usePrefabsOf(std::shared_ptr<const Project> project, AssetLibrary& assets);
 
 }  // namespace engine::scene

@@ -19,18 +19,6 @@ std::vector<std::shared_ptr<SceneLoadStep>>& stepList() {
   static std::vector<std::shared_ptr<SceneLoadStep>> steps;
   return steps;
 }
-
-// Prefabs are assets too: a field can name one ("footprint") and code can
-// instantiate it.
-const bool kPrefabLoader = [] {
-  AssetLibrary::instance().registerLoader(std::string(Prefab::kKind), [](std::string_view name) {
-    LoadErrors errors;
-    auto p = std::make_shared<Prefab>();
-    if (!SceneReader().readPrefab(name, p->desc, errors)) return AssetLoad{nullptr, errors.text()};
-    return AssetLoad{p, {}};
-  });
-  return true;
-}();
 }  // namespace
 
 void registerSceneLoadStep(std::shared_ptr<SceneLoadStep> step) {
@@ -92,27 +80,31 @@ struct SceneManager::Job {
   }
 };
 
-SceneManager::SceneManager(Runtime& runtime) : mRuntime(runtime) {}
+SceneManager::SceneManager(Runtime& runtime)
+    : mRuntime(runtime),
+      mAssets(runtime.services().share<AssetLibrary>()),
+      mProject(std::make_shared<Project>()) {
+  runtime.services().provide(mProject);
+  // Prefabs are assets too: a field can name one ("footprint") and code can
+  // instantiate it.
+  usePrefabsOf(mProject, *mAssets);
+}
 
 SceneManager::~SceneManager() = default;
 
 bool SceneManager::loadBuildList(const std::string& buildFile) {
   LoadErrors errors;
-  if (!Project::current().load(buildFile, errors)) {
+  if (!mProject->load(*mAssets, buildFile, errors)) {
     errorf("build list refused:\n{}", errors.text());
     return false;
   }
-  AssetLibrary::instance().clearCache();
+  mAssets->clearCache();
   return true;
 }
 
-int SceneManager::sceneCount() const {
-  return static_cast<int>(Project::current().scenes().size());
-}
+int SceneManager::sceneCount() const { return static_cast<int>(mProject->scenes().size()); }
 
-int SceneManager::buildIndexOf(std::string_view name) const {
-  return Project::current().buildIndexOf(name);
-}
+int SceneManager::buildIndexOf(std::string_view name) const { return mProject->buildIndexOf(name); }
 
 int SceneManager::activeBuildIndex() const {
   Scene* s = mRuntime.world().activeScene();
@@ -120,7 +112,7 @@ int SceneManager::activeBuildIndex() const {
 }
 
 std::shared_ptr<SceneLoad> SceneManager::loadScene(int buildIndex) {
-  const auto& scenes = Project::current().scenes();
+  const auto& scenes = mProject->scenes();
   if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size())) {
     auto h = std::make_shared<SceneLoad>();
     h->mBuildIndex = buildIndex;
@@ -147,7 +139,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(std::string_view name) {
 }
 
 std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int buildIndex) {
-  const auto& scenes = Project::current().scenes();
+  const auto& scenes = mProject->scenes();
   if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size())) return loadScene(buildIndex);
   return start(buildIndex, scenes[static_cast<size_t>(buildIndex)].file, {}, true);
 }
@@ -183,7 +175,7 @@ std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string
   auto job = std::make_unique<Job>();
   job->handle = std::make_shared<SceneLoad>();
   job->handle->mBuildIndex = buildIndex;
-  const auto& scenes = Project::current().scenes();
+  const auto& scenes = mProject->scenes();
   job->handle->mName = buildIndex >= 0 && buildIndex < static_cast<int>(scenes.size())
                            ? scenes[static_cast<size_t>(buildIndex)].name
                            : file;
@@ -193,14 +185,15 @@ std::shared_ptr<SceneLoad> SceneManager::start(int buildIndex, const std::string
   job->source = source;
   std::shared_ptr<SceneLoad> handle = job->handle;
   Job* j = job.get();
-  j->runInWorker([j] {
+  j->runInWorker([j, assets = mAssets.get(), project = mProject.get()] {
     std::string text = j->text;
-    const bool read = !text.empty() ||
-                      (j->source == Source::OwnPath ? readFileText(j->file, text, j->readErrors)
-                                                    : readAssetText(j->file, text, j->readErrors));
+    const bool read = !text.empty() || (j->source == Source::OwnPath
+                                            ? readFileText(j->file, text, j->readErrors)
+                                            : readAssetText(*assets, j->file, text, j->readErrors));
     if (!read) return;
-    SceneReader().readScene(text, j->file, j->desc, j->readErrors,
-                            [j](float p) { j->handle->raise(p * kReadEnd); });
+    SceneReader(*project, *assets).readScene(text, j->file, j->desc, j->readErrors, [j](float p) {
+      j->handle->raise(p * kReadEnd);
+    });
   });
   mJob = std::move(job);
   if (!async) finishSync(*mJob);

@@ -6,7 +6,8 @@
 // message and the previous scene stays.
 //
 // A RuntimeModule (it finishes loads at frame end) and a service (behaviours
-// reach it through ctx().services.get<SceneManager>()). Main thread only.
+// reach it through ctx().services.get<SceneManager>()). It makes the
+// runtime's scene::Project and provides it as a service. Main thread only.
 #pragma once
 
 #include <atomic>
@@ -58,7 +59,7 @@ class SceneManager : public RuntimeModule {
 
   int order() const override { return 100; }
 
-  // Reads the build list (and its prefabs) into Project::current().
+  // Reads the build list (and its prefabs) into the runtime's project.
   bool loadBuildList(const std::string& buildFile = "scenes/build.json");
   int sceneCount() const;
   int buildIndexOf(std::string_view name) const;
@@ -103,6 +104,10 @@ class SceneManager : public RuntimeModule {
   void finishSync(Job& job);
 
   Runtime& mRuntime;
+  // Held here too: the loader thread reads through them until the job ends,
+  // after the runtime's services are gone.
+  std::shared_ptr<AssetLibrary> mAssets;
+  std::shared_ptr<Project> mProject;
   std::unique_ptr<Job> mJob;
   bool mWaitForLoader = false;
 };

@@ -39,14 +39,15 @@ constexpr int kMaxObjectDepth = 32;
 // Layers from the build list; assets through the asset library.
 class SceneContext : public FieldContext {
  public:
-  explicit SceneContext(const Project& p) : mProject(p) {}
+  SceneContext(const Project& p, AssetLibrary& assets) : mProject(p), mAssets(assets) {}
   std::optional<int> layer(std::string_view name) const override { return mProject.layer(name); }
   AssetLoad loadAsset(std::string_view kind, std::string_view path) const override {
-    return AssetLibrary::instance().load(kind, path);
+    return mAssets.load(kind, path);
   }
 
  private:
   const Project& mProject;
+  AssetLibrary& mAssets;
 };
 
 class Walk {
@@ -403,7 +404,7 @@ bool SceneReader::readScene(std::string_view text, const std::string& fileName, 
     r.error("expected \"objects\": a list of objects");
     return false;
   }
-  SceneContext ctx(mProject);
+  SceneContext ctx(mProject, mAssets);
   Walk walk(mProject, r, ctx, 0);
   size_t total = std::max<size_t>(1, countObjects(scene.objects)), read = 0;
   if (progress)
@@ -427,7 +428,7 @@ bool SceneReader::readPrefab(std::string_view name, ObjectDesc& out, LoadErrors&
   }
   const size_t before = errors.list.size();
   Reader r(t->file, errors, t->jsonPath);
-  SceneContext ctx(mProject);
+  SceneContext ctx(mProject, mAssets);
   Walk walk(mProject, r, ctx, 1);
   ObjectDesc o;
   o.name = t->name;

@@ -13,9 +13,10 @@
 
 namespace engine::scene {
 
+// Reads through one project (layers, prefabs) and one asset library.
 class SceneReader {
  public:
-  explicit SceneReader(const Project& project = Project::current()) : mProject(project) {}
+  SceneReader(const Project& project, AssetLibrary& assets) : mProject(project), mAssets(assets) {}
 
   // Parses a whole scene file. `progress` hears 0..1 as objects are read.
   // False (and errors) when anything is refused: nothing half-read comes out.
@@ -27,6 +28,7 @@ class SceneReader {
 
  private:
   const Project& mProject;
+  AssetLibrary& mAssets;
 };
 
 // Reads a file under the asset root, or by its own path (the data-file

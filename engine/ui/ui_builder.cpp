@@ -25,7 +25,7 @@ Image& UiBuilder::image(SceneObject& o, std::string_view sprite, Color color, Im
     if (auto icon = iconSprite(sprite)) {
       img.sprite = icon;
     } else {
-      img.sprite = AssetLibrary::instance().get<render::Sprite>(sprite);
+      img.sprite = mScene.ctx().services.require<AssetLibrary>().get<render::Sprite>(sprite);
       if (!img.sprite) warnf("{}: no sprite \"{}\"", o.path(), sprite);
     }
   }

@@ -45,7 +45,7 @@ Vec3 flatDirection(float yawRadians) { return {std::sin(yawRadians), 0, std::cos
 }  // namespace
 
 void aiBehaviour::drawDebug() {
-  DebugDraw& dd = DebugDraw::instance();
+  DebugDraw& dd = ctx().services.require<DebugDraw>();
   const bool on = dd.enabled(DebugCategory::Sight);
   if (debugText && debugText->object().activeSelf() != on) debugText->object().setActive(on);
   if (!on) return;

@@ -32,7 +32,7 @@ void ShowGoldenPath::update() {
   static const std::vector<Vec3> kNone;
   const std::vector<Vec3>& corners = path.found() ? path.corners : kNone;
   // In red among the debug lines (F3) too; nothing goes to the log per frame.
-  DebugDraw& debug = DebugDraw::instance();
+  DebugDraw& debug = ctx().services.require<DebugDraw>();
   for (size_t i = 1; i < corners.size(); ++i)
     debug.line(DebugCategory::Paths, corners[i - 1], corners[i], Color::rgba(1, 0, 0));
   render::LineRenderer* line = lineRenderer.get();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/asset.hpp"
 #include "engine/core/core.hpp"
 #include "engine/runtime/runtime.hpp"
 
@@ -18,6 +19,7 @@ class TestRuntime {
   engine::Scene& scene() { return *rt.world().activeScene(); }
   engine::Context& ctx() { return rt.ctx(); }
   engine::Clock& clock() { return rt.clock(); }
+  engine::AssetLibrary& assets() { return rt.services().require<engine::AssetLibrary>(); }
   engine::SceneObject& create(std::string name, engine::SceneObject* parent = nullptr) {
     return scene().createObject(std::move(name), parent);
   }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   anim::ClipRead clip = anim::parseClip(text, "fuzz.anim.json");
-  anim::ControllerRead controller = anim::parseController(text, "fuzz.controller.json");
+  static AssetLibrary assets;
+  anim::ControllerRead controller = anim::parseController(assets, text, "fuzz.controller.json");
   (void)clip;
   (void)controller;
   return 0;

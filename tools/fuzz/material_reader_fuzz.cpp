@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  auto material = render::parseMaterial(text, error);
+  static AssetLibrary assets;
+  auto material = render::parseMaterial(assets, text, error);
   (void)material;
   return 0;
 }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     scene += R"("}]})";
     scene::SceneDesc desc;
-    if (!scene::SceneReader(project).readScene(scene, "fuzz.json", desc, errors)) continue;
+    const scene::SceneReader reader(project, rt.services().require<AssetLibrary>());
+    if (!reader.readScene(scene, "fuzz.json", desc, errors)) continue;
     Scene scratch(rt.ctx(), "fuzz");
     scene::Instantiator build(desc.roots, scratch, nullptr, errors);
     build.run();

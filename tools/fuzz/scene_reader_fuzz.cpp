@@ -11,14 +11,29 @@
 
 using namespace engine;
 
+namespace {
+// What every input reads through: a runtime's assets and a project with the
+// prefabs and layers the corpus names.
+struct Target {
+  Runtime rt;
+  scene::Project project;
+  Target() {
+    scene::LoadErrors errors;
+    project.setLayer("Player", 8);
+    project.addPrefabs(
+        R"({"format":1,"prefabs":{"Box":{"children":[{"name":"Lid"}]},"Nest":{"children":[{"prefab":"Box"}]}}})",
+        "fuzz-prefabs.json", errors);
+  }
+};
+Target& target() {
+  static Target t;
+  return t;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   configureLog(false, true);
-  // Prefabs and layers for the inputs to use (the corpus names these).
-  scene::LoadErrors errors;
-  scene::Project::current().setLayer("Player", 8);
-  scene::Project::current().addPrefabs(
-      R"({"format":1,"prefabs":{"Box":{"children":[{"name":"Lid"}]},"Nest":{"children":[{"prefab":"Box"}]}}})",
-      "fuzz-prefabs.json", errors);
+  target();
   return 0;
 }
 
@@ -26,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   scene::SceneDesc desc;
   scene::LoadErrors errors;
-  if (!scene::SceneReader().readScene(text, "fuzz.json", desc, errors)) return 0;
-  static Runtime rt;
-  Scene scratch(rt.ctx(), "fuzz");
+  Target& t = target();
+  const scene::SceneReader reader(t.project, t.rt.services().require<AssetLibrary>());
+  if (!reader.readScene(text, "fuzz.json", desc, errors)) return 0;
+  Scene scratch(t.rt.ctx(), "fuzz");
   scene::Instantiator build(desc.roots, scratch, nullptr, errors);
   build.run();
   return 0;

@@ -33,8 +33,9 @@ int usage() {
 
 // Each scene loads into a headless runtime of its own, as the game would load
 // it, with a settings store that keeps nothing.
-bool checkScene(const std::string& file, int buildIndex) {
+bool checkScene(const std::string& assets, const std::string& file, int buildIndex) {
   Runtime rt;
+  rt.services().require<AssetLibrary>().setRoot(assets);
   Options opts;
   opts.headless = true;
   if (!installEngine(rt, opts, nullptr)) return false;
@@ -58,10 +59,14 @@ bool checkScene(const std::string& file, int buildIndex) {
   return true;
 }
 
-bool checkPrefab(const std::string& name) {
+// A prefab read through the build list's project and assets, built in a
+// scratch scene.
+bool checkPrefab(Runtime& boot, const std::string& name) {
   scene::LoadErrors errors;
   scene::ObjectDesc desc;
-  if (!scene::SceneReader().readPrefab(name, desc, errors)) {
+  const scene::SceneReader reader(boot.services().require<scene::Project>(),
+                                  boot.services().require<AssetLibrary>());
+  if (!reader.readPrefab(name, desc, errors)) {
     std::printf("FAIL prefab %s\n%s\n", name.c_str(), errors.text().c_str());
     return false;
   }
@@ -93,8 +98,8 @@ int main(int argc, char** argv) {
       extra.push_back(a);
     }
   }
-  AssetLibrary::instance().setRoot(assets);
   Runtime boot;
+  boot.services().require<AssetLibrary>().setRoot(assets);
   scene::SceneManager manager(boot);
   if (!manager.loadBuildList()) {
     std::printf("FAIL %s/scenes/build.json\n", assets.c_str());
@@ -102,12 +107,13 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   // A copy: each check starts an engine of its own, which reads the list again.
-  const std::vector<scene::SceneEntry> scenes = scene::Project::current().scenes();
+  const scene::Project& project = boot.services().require<scene::Project>();
+  const std::vector<scene::SceneEntry> scenes = project.scenes();
   for (size_t i = 0; i < scenes.size(); ++i)
-    ok = checkScene(scenes[i].file, static_cast<int>(i)) && ok;
-  for (const std::string& p : scene::Project::current().prefabNames()) ok = checkPrefab(p) && ok;
-  for (const std::string& f : extra) ok = checkScene(f, -1) && ok;
+    ok = checkScene(assets, scenes[i].file, static_cast<int>(i)) && ok;
+  for (const std::string& p : project.prefabNames()) ok = checkPrefab(boot, p) && ok;
+  for (const std::string& f : extra) ok = checkScene(assets, f, -1) && ok;
   std::printf("%s: %zu scenes, %zu prefabs\n", ok ? "all good" : "errors",
-              scenes.size() + extra.size(), scene::Project::current().prefabNames().size());
+              scenes.size() + extra.size(), project.prefabNames().size());
   return ok ? 0 : 1;
 }

@@ -30,8 +30,7 @@ void capsule(DebugDraw& dd, const btTransform& pose, const btCapsuleShape& cap, 
 
 }  // namespace
 
-void WorldImpl::drawDebug() const {
-  DebugDraw& dd = DebugDraw::instance();
+void WorldImpl::drawDebug(DebugDraw& dd) const {
   for (const auto& a : actors) {
     Color color = Color::rgba(0.6f, 0.6f, 0.6f);
     if (a->trigger) {

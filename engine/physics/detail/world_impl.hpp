@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/debug_draw.hpp"
 #include "engine/core/object.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision.hpp"
@@ -264,7 +265,7 @@ struct WorldImpl {
   void deliver(const PhysicsEvent& e);
 
   // Debug lines (debug_lines.cpp).
-  void drawDebug() const;
+  void drawDebug(DebugDraw& dd) const;
 };
 
 // Rejects broadphase pairs the collision matrix or the kinds of the two

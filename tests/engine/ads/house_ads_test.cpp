@@ -39,7 +39,7 @@ struct HouseFixture : testing::Test {
   const std::thread::id main = std::this_thread::get_id();
 
   void SetUp() override {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+    t.assets().setRoot(testsupport::projectRoot() + "/assets");
     t.rt.addModule(render::NullRenderer::install(t.rt, {1280, 720}));
     ui::installUi(t.rt, {.screen = {1280, 720, 96}});
     t.rt.services().provide<services::UrlOpener>(links);
@@ -81,9 +81,10 @@ struct HouseFixture : testing::Test {
 }  // namespace
 
 TEST(HouseAdCatalog, TheShippedCatalogHasTheGamesAdsAndItsApps) {
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  AssetLibrary assets;
+  assets.setRoot(testsupport::projectRoot() + "/assets");
   LogCapture logs;
-  HouseAdCatalog c = HouseAdCatalog::load("ads/house_ads.json", {"a", "b", "c"});
+  HouseAdCatalog c = HouseAdCatalog::load(assets, "ads/house_ads.json", {"a", "b", "c"});
   EXPECT_TRUE(c.problems.empty()) << c.problems.front();
   EXPECT_EQ(c.apps(), 3u);
   EXPECT_GE(c.cards.size(), 9u);
@@ -105,7 +106,9 @@ class HouseAdCatalogBadInput : public testing::TestWithParam<BadCard> {};
 TEST_P(HouseAdCatalogBadInput, IsRefusedWithOneLineNamingTheCard) {
   const BadCard& b = GetParam();
   LogCapture logs;
-  HouseAdCatalog c = HouseAdCatalog::parse(b.json, "ads/test.json", kApps);
+  AssetLibrary assets;
+  assets.setRoot(testsupport::projectRoot() + "/assets");
+  HouseAdCatalog c = HouseAdCatalog::parse(assets, b.json, "ads/test.json", kApps);
   EXPECT_EQ(c.cards.size(), b.cards);
   ASSERT_EQ(c.problems.size(), 1u);
   EXPECT_NE(c.problems[0].find(b.problem), std::string::npos) << c.problems[0];
@@ -133,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HouseFixture, AnAppWithoutAnIconIsDrawnAsATileAndItsButtonOpensItsPage) {
-  HouseAdCatalog c = HouseAdCatalog::parse(R"({"ads": [{"id": "x", "title": "Xylo", "app": 1}]})",
-                                           "ads/test.json", kApps);
+  HouseAdCatalog c = HouseAdCatalog::parse(
+      t.assets(), R"({"ads": [{"id": "x", "title": "Xylo", "app": 1}]})", "ads/test.json", kApps);
   ASSERT_EQ(c.cards.size(), 1u);
   EXPECT_EQ(c.cards[0].link, kApps[1]);
   EXPECT_EQ(c.cards[0].action, "Get it");

@@ -8,8 +8,8 @@ std::shared_ptr<AnimClip> clipFrom(std::string_view json) {
   return r.clip;
 }
 
-std::shared_ptr<AnimatorController> controllerFrom(std::string_view json) {
-  ControllerRead r = parseController(json, "test.animator.json");
+std::shared_ptr<AnimatorController> controllerFrom(AssetLibrary& assets, std::string_view json) {
+  ControllerRead r = parseController(assets, json, "test.animator.json");
   EXPECT_EQ(r.error, "");
   return r.controller;
 }
@@ -50,13 +50,10 @@ GH_REGISTER_COMPONENT(TestLamp);
 
 Rig::Rig(testsupport::TestRuntime& t, std::string_view controllerJson, std::string name)
     : object(t.create(std::move(name))), anim(object.addComponent<Animator>()) {
-  anim.setController(controllerFrom(controllerJson));
+  anim.setController(controllerFrom(t.assets(), controllerJson));
 }
 
-AssetRoot::AssetRoot(std::string root) : mPrevious(AssetLibrary::instance().root()) {
-  AssetLibrary::instance().setRoot(std::move(root));
-}
-AssetRoot::~AssetRoot() { AssetLibrary::instance().setRoot(mPrevious); }
+void useAssets(AssetLibrary& assets, std::string root) { assets.setRoot(std::move(root)); }
 
 float yawOf(const Transform& t) { return wrapAngle(t.localEulerAngles().y); }
 

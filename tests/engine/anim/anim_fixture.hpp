@@ -20,7 +20,7 @@ using namespace engine::anim;
 
 // Parses, failing the test on an error.
 std::shared_ptr<AnimClip> clipFrom(std::string_view json);
-std::shared_ptr<AnimatorController> controllerFrom(std::string_view json);
+std::shared_ptr<AnimatorController> controllerFrom(AssetLibrary& assets, std::string_view json);
 
 // Records every event call with the frame and the layer-0 time it came at.
 class EventLog : public Behaviour {
@@ -62,18 +62,8 @@ struct Rig {
   Animator& anim;
 };
 
-// Points the AssetLibrary at a folder (the project's assets/ by default)
-// while it lives; the previous root comes back after.
-class AssetRoot {
- public:
-  explicit AssetRoot(std::string root = testsupport::projectRoot() + "/assets");
-  ~AssetRoot();
-  AssetRoot(const AssetRoot&) = delete;
-  AssetRoot& operator=(const AssetRoot&) = delete;
-
- private:
-  std::string mPrevious;
-};
+// Points a test's asset library at a folder (the project's assets/ by default).
+void useAssets(AssetLibrary& assets, std::string root = testsupport::projectRoot() + "/assets");
 
 // Local yaw in degrees, -180..180.
 float yawOf(const Transform& t);

@@ -236,14 +236,14 @@ TEST(Animator, IsSetUpFromSceneDataThroughTheRegistry) {
   // What the scene reader does: the "controller" field takes an asset, and
   // buttons or events call "setTrigger" by name.
   TestRuntime t;
-  AssetRoot root;
+  useAssets(t.assets());
   SceneObject& door = t.create("Door");
   SceneObject& leaf = t.create("leaf", &door);
   const TypeInfo* type = Registry::instance().find("Animator");
   ASSERT_TRUE(type);
   Component* anim = door.addComponent(*type);
   ASSERT_TRUE(anim);
-  AssetLoad load = AssetLibrary::instance().load("animator", "anim/door.animator.json");
+  AssetLoad load = t.assets().load("animator", "anim/door.animator.json");
   ASSERT_TRUE(load.asset) << load.error;
   EXPECT_EQ(type->findField("controller")->set(*anim, Value(load.asset)), "");
   EXPECT_EQ(type->findField("updateMode")->set(*anim, Value(int64_t{1})), "");
@@ -266,7 +266,7 @@ TEST(Animator, IsSetUpFromSceneDataThroughTheRegistry) {
 
 TEST(Animator, TheRigWalksWithTwoFootstepsPerCycle) {
   TestRuntime t;
-  AssetRoot root;
+  useAssets(t.assets());
   SceneObject& clown = t.create("Clown");
   SceneObject& body = t.create("body", &clown);
   for (const char* part : {"head", "armL", "armR", "legL", "legR"}) {
@@ -276,7 +276,7 @@ TEST(Animator, TheRigWalksWithTwoFootstepsPerCycle) {
   }
   auto& anim = clown.addComponent<Animator>();
   auto& log = clown.addComponent<EventLog>();
-  anim.setController(AssetLibrary::instance().get<AnimatorController>("anim/rig.animator.json"));
+  anim.setController(t.assets().get<AnimatorController>("anim/rig.animator.json"));
   ASSERT_TRUE(anim.controller());
   LogCapture warnings;
   anim.setFloat("speed", 1.2f);

@@ -17,8 +17,8 @@ struct Broken {
 
 void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
 
-bool detailRead(const std::string& name, std::string& out) {
-  std::ifstream in(AssetLibrary::instance().resolve(name), std::ios::binary);
+bool detailRead(const AssetLibrary& assets, const std::string& name, std::string& out) {
+  std::ifstream in(assets.resolve(name), std::ios::binary);
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !out.empty();
 }
@@ -214,7 +214,8 @@ const Broken kBrokenControllers[] = {
 class BrokenController : public testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenController, IsRefusedWithFileAndPath) {
-  ControllerRead r = parseController(GetParam().json, "hands.animator.json");
+  AssetLibrary assets;
+  ControllerRead r = parseController(assets, GetParam().json, "hands.animator.json");
   EXPECT_FALSE(r.controller);
   expectError(r.error, GetParam().error);
 }
@@ -224,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenController, testing::ValuesIn(kBrokenContr
 
 TEST(ControllerFile, TheWellFormedTemplateLoads) {
   // The cases above break one piece each of this controller.
-  ControllerRead r = parseController(HANDS("", "", ""), "hands.animator.json");
+  AssetLibrary assets;
+  ControllerRead r = parseController(assets, HANDS("", "", ""), "hands.animator.json");
   EXPECT_EQ(r.error, "");
   ASSERT_TRUE(r.controller);
   EXPECT_EQ(r.controller->layers[0].states.size(), 2u);
@@ -232,14 +234,14 @@ TEST(ControllerFile, TheWellFormedTemplateLoads) {
 
 TEST(ControllerFile, ABrokenClipFileIsNamedInsideTheControllersError) {
   testsupport::TempDir dir;
-  AssetRoot root(dir.path());
+  AssetLibrary assets;
+  useAssets(assets, dir.path());
   std::filesystem::create_directory(dir.path() + "/anim");
   std::ofstream(dir.path() + "/anim/grab.anim.json")
       << R"({"curves": [{"property": "scale", "keys": [{"time": 1, "value": "big"}]}]})";
   std::ofstream(dir.path() + "/anim/hands.animator.json")
       << R"({"layers": [{"states": [{"name": "grab", "clip": "anim/grab.anim.json"}]}]})";
-  AssetLoad r =
-      AssetLibrary::instance().load(AnimatorController::kKind, "anim/hands.animator.json");
+  AssetLoad r = assets.load(AnimatorController::kKind, "anim/hands.animator.json");
   EXPECT_FALSE(r.asset);
   // Both files by their asset names, each with its own JSON path.
   EXPECT_EQ(r.error,
@@ -249,17 +251,17 @@ TEST(ControllerFile, ABrokenClipFileIsNamedInsideTheControllersError) {
 }
 
 TEST(ControllerFile, EveryExampleUnderAssetsLoads) {
-  AssetRoot root;
+  AssetLibrary assets;
+  useAssets(assets);
   int controllers = 0, clips = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(AssetLibrary::instance().root() + "/anim")) {
+  for (const auto& entry : std::filesystem::directory_iterator(assets.root() + "/anim")) {
     const std::string name = "anim/" + entry.path().filename().string();
     if (name.ends_with(".animator.json")) {
-      AssetLoad r = AssetLibrary::instance().load(AnimatorController::kKind, name);
+      AssetLoad r = assets.load(AnimatorController::kKind, name);
       EXPECT_TRUE(r.asset) << r.error;
       ++controllers;
     } else if (name.ends_with(".anim.json")) {
-      AssetLoad r = AssetLibrary::instance().load(AnimClip::kKind, name);
+      AssetLoad r = assets.load(AnimClip::kKind, name);
       EXPECT_TRUE(r.asset) << r.error;
       ++clips;
     }
@@ -269,9 +271,10 @@ TEST(ControllerFile, EveryExampleUnderAssetsLoads) {
 }
 
 TEST(ControllerFile, ClipsAreSharedThroughTheAssetLibrary) {
-  AssetRoot root;
-  auto rig = AssetLibrary::instance().get<AnimatorController>("anim/rig.animator.json");
-  auto walk = AssetLibrary::instance().get<AnimClip>("anim/rig_walk.anim.json");
+  AssetLibrary assets;
+  useAssets(assets);
+  auto rig = assets.get<AnimatorController>("anim/rig.animator.json");
+  auto walk = assets.get<AnimClip>("anim/rig_walk.anim.json");
   ASSERT_TRUE(rig && walk);
   EXPECT_EQ(rig->layers[0].states[rig->layers[0].findState("walk")].clip, walk);
 }
@@ -281,10 +284,11 @@ TEST(ControllerFile, ClipsAreSharedThroughTheAssetLibrary) {
 TEST(ControllerFile, DamagedFilesAreRefusedWithTheirNameNeverHalfRead) {
   // A thousand one-byte changes to a real clip and controller: each is read
   // whole or refused with a message that starts with the file's name.
-  AssetRoot root;
+  AssetLibrary assets;
+  useAssets(assets);
   std::string clip, controller;
-  ASSERT_TRUE(detailRead("anim/rig_walk.anim.json", clip));
-  ASSERT_TRUE(detailRead("anim/rig.animator.json", controller));
+  ASSERT_TRUE(detailRead(assets, "anim/rig_walk.anim.json", clip));
+  ASSERT_TRUE(detailRead(assets, "anim/rig.animator.json", controller));
   const char kBytes[] = "{}[]\",:0123456789.-e truefalsnul/#";
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -294,7 +298,7 @@ TEST(ControllerFile, DamagedFilesAreRefusedWithTheirNameNeverHalfRead) {
     c[next() % c.size()] = kBytes[next() % (sizeof kBytes - 1)];
     k[next() % k.size()] = kBytes[next() % (sizeof kBytes - 1)];
     ClipRead cr = parseClip(c, "walk.anim.json");
-    ControllerRead kr = parseController(k, "rig.animator.json");
+    ControllerRead kr = parseController(assets, k, "rig.animator.json");
     EXPECT_NE(!cr.clip, cr.error.empty());
     EXPECT_NE(!kr.controller, kr.error.empty());
     if (!cr.clip) {

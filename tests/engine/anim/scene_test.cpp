@@ -16,7 +16,8 @@ SceneObject* build(TestRuntime& t, const std::string& objects, std::string& erro
   scene::LoadErrors errors;
   scene::SceneDesc desc;
   SceneObject* root = nullptr;
-  if (scene::SceneReader().readScene(text, "anim.json", desc, errors)) {
+  const scene::Project project;
+  if (scene::SceneReader(project, t.assets()).readScene(text, "anim.json", desc, errors)) {
     scene::Instantiator inst(desc.roots, t.scene(), nullptr, errors);
     inst.run();
     if (!inst.failed() && !inst.roots().empty()) {
@@ -42,7 +43,7 @@ const char* const kBody = R"([{"name": "Player", "components": [
 
 TEST(SceneFile, ABodyAnimatorDisabledInTheFileReportsItsStateAndWaits) {
   TestRuntime t;
-  AssetRoot root;
+  useAssets(t.assets());
   std::string error;
   SceneObject* player = build(t, kBody, error);
   ASSERT_TRUE(player) << error;
@@ -60,7 +61,7 @@ TEST(SceneFile, ABodyAnimatorDisabledInTheFileReportsItsStateAndWaits) {
 
 TEST(SceneFile, AnUnscaledPanelSlidesInWhileTheGameIsPaused) {
   TestRuntime t;
-  AssetRoot root;
+  useAssets(t.assets());
   std::string error;
   ASSERT_TRUE(build(t, kBody, error)) << error;
   SceneObject* panel = t.scene().findObject("Panel");
@@ -82,7 +83,7 @@ TEST(SceneFile, AnUnscaledPanelSlidesInWhileTheGameIsPaused) {
 
 TEST(SceneFile, AnUnknownControllerIsRefusedWithTheSceneFile) {
   TestRuntime t;
-  AssetRoot root;
+  useAssets(t.assets());
   std::string error;
   EXPECT_FALSE(build(t, R"([{"name": "Door", "components": [
     {"type": "Animator", "fields": {"controller": "anim/nothere.animator.json"}}]}])",

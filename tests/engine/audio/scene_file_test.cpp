@@ -17,14 +17,12 @@ using namespace engine::audio;
 class AudioScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
-    AssetLibrary::instance().clearCache();
+    t.assets().setRoot(testsupport::projectRoot() + "/assets");
     setSoundCacheDir("");
     AudioDevice::install(t.rt, {.silent = true});
     manager = std::make_shared<scene::SceneManager>(t.rt);
     t.rt.addModule(manager);
   }
-  void TearDown() override { AssetLibrary::instance().clearCache(); }
   testsupport::TestRuntime t;
   std::shared_ptr<scene::SceneManager> manager;
 };

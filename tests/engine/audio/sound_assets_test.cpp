@@ -22,11 +22,10 @@ namespace fs = std::filesystem;
 class SoundAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
-    AssetLibrary::instance().clearCache();
+    assets.setRoot(testsupport::projectRoot() + "/assets");
     setSoundCacheDir("");
   }
-  void TearDown() override { AssetLibrary::instance().clearCache(); }
+  AssetLibrary assets;
 };
 
 TEST_F(SoundAssets, EveryDescriptionLoadsAndIsAudible) {
@@ -37,7 +36,7 @@ TEST_F(SoundAssets, EveryDescriptionLoadsAndIsAudible) {
     ++count;
     const std::string name = "sounds/" + entry.path().stem().string();
     SCOPED_TRACE(name);
-    AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, name);
+    AssetLoad load = assets.load(AudioClip::kKind, name);
     ASSERT_TRUE(load.asset) << load.error;
     auto clip = std::dynamic_pointer_cast<AudioClip>(load.asset);
     ASSERT_TRUE(clip);
@@ -63,11 +62,11 @@ TEST_F(SoundAssets, EveryDescriptionLoadsAndIsAudible) {
 }
 
 TEST_F(SoundAssets, NamesOutsideTheAssetFolderAreRefused) {
-  AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, "../CMakeLists.txt");
+  AssetLoad load = assets.load(AudioClip::kKind, "../CMakeLists.txt");
   EXPECT_FALSE(load.asset);
   EXPECT_NE(load.error.find("expected a path inside the asset folder"), std::string::npos)
       << load.error;
-  load = AssetLibrary::instance().load(AudioClip::kKind, "sounds/no_such_sound");
+  load = assets.load(AudioClip::kKind, "sounds/no_such_sound");
   EXPECT_FALSE(load.asset);
   EXPECT_NE(load.error.find("sounds/no_such_sound"), std::string::npos) << load.error;
 }
@@ -103,10 +102,10 @@ TEST_F(SoundAssets, DiskCacheGivesTheSameClipAndSurvivesDamage) {
 
 TEST_F(SoundAssets, WavFilesLoadThroughTheLibraryToo) {
   testsupport::TempDir tmp;
-  AssetLibrary::instance().setRoot(tmp.path());
+  assets.setRoot(tmp.path());
   fs::create_directories(tmp.path() + "/sounds");
   std::ofstream(tmp.path() + "/sounds/bad.wav") << "not a wav";
-  AssetLoad load = AssetLibrary::instance().load(AudioClip::kKind, "sounds/bad.wav");
+  AssetLoad load = assets.load(AudioClip::kKind, "sounds/bad.wav");
   EXPECT_FALSE(load.asset);
   EXPECT_NE(load.error.find("bad.wav: expected a RIFF/WAVE file"), std::string::npos) << load.error;
 }

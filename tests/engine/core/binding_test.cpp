@@ -58,7 +58,8 @@ struct ResolveCase {
 };
 class AssetPaths : public testing::TestWithParam<ResolveCase> {};
 TEST_P(AssetPaths, StayInsideTheAssetFolder) {
-  std::string r = AssetLibrary::instance().resolve(GetParam().path);
+  const AssetLibrary lib;
+  std::string r = lib.resolve(GetParam().path);
   EXPECT_EQ(!r.empty(), GetParam().accepted) << GetParam().path << " -> " << r;
 }
 INSTANTIATE_TEST_SUITE_P(Table, AssetPaths,
@@ -74,8 +75,7 @@ TEST(AssetPaths, AnOverlayFileWinsOverTheRoots) {
   auto touch = [](const std::string& path) { std::fclose(std::fopen(path.c_str(), "w")); };
   touch(root.path() + "/a.json");
   touch(overlay.path() + "/b.json");
-  AssetLibrary& lib = AssetLibrary::instance();
-  std::string before = lib.root();
+  AssetLibrary lib;
   lib.setRoot(root.path());
   lib.setOverlay(overlay.path());
   EXPECT_EQ(lib.resolve("a.json"), root.path() + "/a.json");
@@ -83,5 +83,4 @@ TEST(AssetPaths, AnOverlayFileWinsOverTheRoots) {
   EXPECT_EQ(lib.resolve("c.json"), root.path() + "/c.json")
       << "a missing file is named under the root";
   EXPECT_EQ(lib.resolve("../b.json"), "");
-  lib.setRoot(before);
 }

@@ -39,7 +39,9 @@ using Reader = std::function<std::string(const std::string& text)>;
 std::string readScene(const std::string& text) {
   scene::SceneDesc desc;
   scene::LoadErrors errors;
-  if (scene::SceneReader().readScene(text, "deep.json", desc, errors)) return {};
+  const scene::Project project;
+  AssetLibrary assets;
+  if (scene::SceneReader(project, assets).readScene(text, "deep.json", desc, errors)) return {};
   return errors.text();
 }
 
@@ -76,11 +78,15 @@ TEST(DeepData, EveryReaderRefusesTenThousandLevelsWithoutOverflowing) {
       {"clip", deepJson,
        [](const std::string& t) { return anim::parseClip(t, "deep.anim.json").error; }},
       {"controller", deepJson,
-       [](const std::string& t) { return anim::parseController(t, "deep.animator.json").error; }},
+       [](const std::string& t) {
+         AssetLibrary assets;
+         return anim::parseController(assets, t, "deep.animator.json").error;
+       }},
       {"material", deepJson,
        [](const std::string& t) {
          std::string error;
-         return render::parseMaterial(t, error) ? std::string() : error;
+         AssetLibrary assets;
+         return render::parseMaterial(assets, t, error) ? std::string() : error;
        }},
       {"sound", deepToml,
        [](const std::string& t) {

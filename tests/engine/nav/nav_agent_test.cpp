@@ -432,7 +432,7 @@ TEST(NavDebugDraw, MeshAndPathsGoToTheirCategories) {
   NavAgent& a = addAgent(t.scene(), {-6, 0, 0});
   ASSERT_TRUE(a.setDestination({6, 0, 3}));
   t.step();
-  DebugDraw& dd = DebugDraw::instance();
+  DebugDraw& dd = t.rt.services().require<DebugDraw>();
   auto linesWith = [&](DebugCategory c) {
     dd.setAll(false);
     dd.setEnabled(c, true);

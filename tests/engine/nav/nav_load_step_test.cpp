@@ -24,7 +24,14 @@ struct Loader {
     t.rt.services().provide(scenes);
     auto floor = MeshBuilder().box(Vec3(0), {20, 0.5f, 20}).build();
     floor->setPath("navtest/floor");
-    AssetLibrary::instance().put(std::string(Mesh::kKind), floor);
+    t.assets().put(std::string(Mesh::kKind), floor);
+  }
+  // A loader over a build list of one scene, under `root` (and `overlay`).
+  Loader(const std::string& root, const std::string& overlay, std::vector<scene::SceneEntry> list)
+      : Loader() {
+    t.assets().setRoot(root);
+    t.assets().setOverlay(overlay);
+    t.rt.services().require<scene::Project>().setScenes(std::move(list));
   }
   TestRuntime t;
   std::shared_ptr<scene::SceneManager> scenes;
@@ -71,16 +78,11 @@ TEST(NavLoadStep, SceneWithoutSourcesGetsNoMeshAndNoComplaint) {
 
 TEST(NavLoadStep, BuildListSceneKeepsItsMeshBesideItsFile) {
   TempDir dir;
-  const std::string oldRoot = AssetLibrary::instance().root();
-  AssetLibrary::instance().setRoot(dir.path());
   std::filesystem::create_directories(dir.path() + "/scenes");
   std::ofstream(dir.path() + "/scenes/level.json") << kLevel;
-  scene::Project& project = scene::Project::current();
-  const auto oldScenes = project.scenes();
-  project.setScenes({{"level", "scenes/level.json"}});
 
   for (const char* expected : {"baked", "loaded from the cache"}) {
-    Loader l;
+    Loader l(dir.path(), "", {{"level", "scenes/level.json"}});
     LogCapture log;
     auto load = l.scenes->loadScene("level");
     ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
@@ -89,26 +91,18 @@ TEST(NavLoadStep, BuildListSceneKeepsItsMeshBesideItsFile) {
         log.containsSubstring(fmt::format("nav: scene 'level': navigation mesh {} in", expected)));
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/scenes/level.navmesh"));
-  project.setScenes(oldScenes);
-  AssetLibrary::instance().setRoot(oldRoot);
 }
 
 TEST(NavLoadStep, AnOverlaySceneNeverHasTheFileBesideItRewritten) {
   TempDir root, overlay, home;
   CacheHome cache(home.path());
-  const std::string oldRoot = AssetLibrary::instance().root();
-  AssetLibrary::instance().setRoot(root.path());
-  AssetLibrary::instance().setOverlay(overlay.path());
   std::filesystem::create_directories(overlay.path() + "/scenes");
   std::ofstream(overlay.path() + "/scenes/level.json") << kLevel;
   const std::string beside = overlay.path() + "/scenes/level.navmesh";
   std::ofstream(beside) << "stale";  // as a committed fixture whose input changed
-  scene::Project& project = scene::Project::current();
-  const auto oldScenes = project.scenes();
-  project.setScenes({{"level", "scenes/level.json"}});
 
   for (const char* expected : {"baked", "loaded from the cache"}) {
-    Loader l;
+    Loader l(root.path(), overlay.path(), {{"level", "scenes/level.json"}});
     LogCapture log;
     auto load = l.scenes->loadScene("level");
     ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
@@ -118,6 +112,4 @@ TEST(NavLoadStep, AnOverlaySceneNeverHasTheFileBesideItRewritten) {
   EXPECT_EQ(std::filesystem::file_size(beside), 5u) << "the overlay's file is left as it was";
   EXPECT_TRUE(std::filesystem::exists(
       cacheLocationForScene(overlay.path() + "/scenes/level.json").fallback));
-  project.setScenes(oldScenes);
-  AssetLibrary::instance().setRoot(oldRoot);
 }

@@ -209,7 +209,7 @@ TEST_F(PhysicsTest, CollidersAreDrawnWhenTheCategoryIsOn) {
   floor();
   SceneObject& crate = box("Crate", {0, 3, 0}, Vec3(1));
   body(crate);
-  DebugDraw& dd = DebugDraw::instance();
+  DebugDraw& dd = rt.rt.services().require<DebugDraw>();
   dd.clear();
   steps(1);
   EXPECT_TRUE(dd.lines().empty()) << "off: nothing added";

@@ -14,13 +14,11 @@ using namespace engine::physics;
 class PhysicsScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
-    AssetLibrary::instance().clearCache();
+    t.assets().setRoot(testsupport::projectRoot() + "/assets");
     manager = std::make_shared<scene::SceneManager>(t.rt);
     t.rt.addModule(manager);
     ASSERT_TRUE(manager->loadBuildList("scenes/build.json"));  // the layer names
   }
-  void TearDown() override { AssetLibrary::instance().clearCache(); }
   SceneObject& object(const char* name) { return *t.rt.world().findObject(name); }
   testsupport::TestRuntime t;
   std::shared_ptr<scene::SceneManager> manager;

@@ -242,9 +242,9 @@ TEST_F(DemoScene, TheStatsOverlayShowsFrameFiguresInTheTopLeft) {
 
 TEST_F(DemoScene, DebugLinesShowOverEverythingOnlyWhileSwitchedOn) {
   // A vertical magenta line near the back wall, drawn over whatever is in front of it.
-  auto draw = [] {
-    DebugDraw::instance().line(DebugCategory::Game, {0.4f, 0.2f, 9}, {0.4f, 2.5f, 9},
-                               Color::rgba(1, 0, 1));
+  DebugDraw& debug = window.rt.services().require<DebugDraw>();
+  auto draw = [&] {
+    debug.line(DebugCategory::Game, {0.4f, 0.2f, 9}, {0.4f, 2.5f, 9}, Color::rgba(1, 0, 1));
   };
   const Vec3 at = camera->worldToScreenPoint({0.4f, 1.3f, 9});
   const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -258,11 +258,11 @@ TEST_F(DemoScene, DebugLinesShowOverEverythingOnlyWhileSwitchedOn) {
   };
   draw();  // off: DebugDraw drops it
   EXPECT_EQ(magenta(window.shoot(shotPath("render_demo_debug_off.png"))), 0);
-  window.renderer->setDebugLines(true);
+  debug.setAll(true);  // what F3 does
   draw();
   EXPECT_GT(magenta(window.shoot(shotPath("render_demo_debug_on.png"))), 0);
-  window.renderer->setDebugLines(false);
-  EXPECT_TRUE(DebugDraw::instance().lines().empty()) << "lines last one frame";
+  debug.setAll(false);
+  EXPECT_TRUE(debug.lines().empty()) << "lines last one frame";
 }
 
 TEST(DesktopGl, TheFallbackContextDrawsTheRoomToo) {
@@ -294,7 +294,7 @@ TEST(DemoSceneHeadless, LoadsAndTheNullRendererSeesWhatTheCameraSees) {
   // No window, no GL: the same scene file, culled on the CPU.
   testsupport::TestRuntime t;
   t.rt.addModule(NullRenderer::install(t.rt, {1280, 720}));
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  t.assets().setRoot(testsupport::projectRoot() + "/assets");
   auto scenes = std::make_shared<scene::SceneManager>(t.rt);
   scenes->setWaitForLoader(true);
   t.rt.addModule(scenes);

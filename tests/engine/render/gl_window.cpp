@@ -60,7 +60,7 @@ bool GlWindow::open(std::string& skipReason, bool& broken) {
   rt.services().provide<render::RenderService>(
       std::shared_ptr<render::RenderService>(renderer, renderer.get()));
   rt.addModule(renderer);
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  rt.services().require<AssetLibrary>().setRoot(testsupport::projectRoot() + "/assets");
   scenes = std::make_shared<scene::SceneManager>(rt);
   scenes->setWaitForLoader(true);
   rt.addModule(scenes);

@@ -21,7 +21,9 @@ TEST(Material, UnsetColoursReadWhiteBaseAndBlackEmission) {
 
 TEST(Material, ParsesEveryKey) {
   std::string error;
-  auto m = parseMaterial(R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
+  AssetLibrary assets;
+  auto m = parseMaterial(assets,
+                         R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
                               "_TopColor": "#0000ff", "texture": "brick", "tiling": [0.5, 2],
                               "doubleSided": true, "fog": false, "renderQueue": 3})",
                          error);
@@ -46,7 +48,8 @@ class MaterialRefuses : public testing::TestWithParam<BadMaterial> {};
 
 TEST_P(MaterialRefuses, SayingWhatWasExpected) {
   std::string error;
-  EXPECT_FALSE(parseMaterial(GetParam().json, error));
+  AssetLibrary assets;
+  EXPECT_FALSE(parseMaterial(assets, GetParam().json, error));
   EXPECT_NE(error.find(GetParam().mention), std::string::npos) << error;
 }
 

@@ -55,13 +55,13 @@ TEST(SceneManager, AsyncLoadRisesToOneWhileTheOldSceneRunsThenSwapsOnce) {
   std::string text = bigScene(1500);
   // The async path reads files; write the generated scene as text through a temp file.
   testsupport::TempDir dir;
-  AssetLibrary::instance().setRoot(dir.path());
+  s.t.assets().setRoot(dir.path());
   {
     std::FILE* f = std::fopen((dir.path() + "/big.json").c_str(), "w");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  scene::Project& project = scene::Project::current();
+  scene::Project& project = s.t.rt.services().require<scene::Project>();
   auto scenesList = project.scenes();
   scenesList.push_back({"big", "big.json"});
   project.setScenes(scenesList);
@@ -94,7 +94,6 @@ TEST(SceneManager, AsyncLoadRisesToOneWhileTheOldSceneRunsThenSwapsOnce) {
   size_t routines = s.t.ctx().routines.count();
   EXPECT_EQ(routines, 0u);
   step->armed = false;
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/tests/fixtures");
 }
 
 TEST(SceneManager, SetUpRunsAfterEveryAwakeAndBeforeAnyStart) {

@@ -97,7 +97,7 @@ TEST(SceneReader, DumpReadsBackToTheSameDump) {
 
 TEST(SceneReader, PrefabAtRunTimeIsAwokenAndSelfContained) {
   Loaded s;
-  auto prefab = AssetLibrary::instance().get<scene::Prefab>("Door");
+  auto prefab = s.t.assets().get<scene::Prefab>("Door");
   ASSERT_NE(prefab, nullptr);
   int before = Door::sAwakes;
   SceneObject* a =

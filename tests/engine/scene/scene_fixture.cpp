@@ -52,17 +52,18 @@ GH_REGISTER_COMPONENT(Door);
 namespace {
 const bool kRegistered = [] {
   registerEnum<DoorKind>("DoorKind", {{"Wooden", 0}, {"Metal", 1}, {"Glass", 5}});
-  AssetLibrary::instance().registerLoader(std::string(TestClip::kKind), [](std::string_view path) {
-    if (path != "creak" && path != "clank")
-      return AssetLoad{nullptr, "no test clip \"" + std::string(path) + "\""};
-    return AssetLoad{std::make_shared<TestClip>(), {}};
-  });
+  AssetLibrary::registerKind(
+      std::string(TestClip::kKind), [](AssetLibrary&, std::string_view path) {
+        if (path != "creak" && path != "clank")
+          return AssetLoad{nullptr, "no test clip \"" + std::string(path) + "\""};
+        return AssetLoad{std::make_shared<TestClip>(), {}};
+      });
   return true;
 }();
 }  // namespace
 
 SceneRuntime::SceneRuntime() {
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/tests/fixtures");
+  t.assets().setRoot(testsupport::projectRoot() + "/tests/fixtures");
   scenes = std::make_shared<scene::SceneManager>(t.rt);
   scenes->setWaitForLoader(true);
   t.rt.addModule(scenes);

@@ -49,7 +49,8 @@ constexpr std::string_view kHud = R"({
 
 TEST(UiSceneFile, HudReadsAsWrittenAndItsButtonCallsTheLevel) {
   uitest::UiFixture f;
-  scene::SceneReader reader;
+  const scene::Project project;
+  const scene::SceneReader reader(project, f.t.assets());
   scene::SceneDesc desc;
   scene::LoadErrors errors;
   ASSERT_TRUE(reader.readScene(kHud, "hud.json", desc, errors)) << errors.text();
@@ -84,11 +85,12 @@ TEST(UiSceneFile, HudReadsAsWrittenAndItsButtonCallsTheLevel) {
 TEST(UiSceneFile, ButtonBoundToAMethodNoComponentHasIsRefused) {
   std::string bad(kHud);
   bad.replace(bad.find("\"withInt\""), 9, "\"Pausebutton\"");
-  scene::SceneReader reader;
+  testsupport::TestRuntime t;
+  const scene::Project project;
+  const scene::SceneReader reader(project, t.assets());
   scene::SceneDesc desc;
   scene::LoadErrors errors;
   ASSERT_TRUE(reader.readScene(bad, "hud.json", desc, errors)) << errors.text();
-  testsupport::TestRuntime t;
   auto next = std::make_unique<Scene>(t.ctx(), "hud", 1);
   scene::Instantiator build(desc.roots, *next, nullptr, errors);
   build.run();

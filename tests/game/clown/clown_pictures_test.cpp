@@ -93,7 +93,7 @@ TEST(ClownPictures, PatrolAlarmCatchAndTheOverlay) {
   // The clown's part of F3: cone, hearing circle, eye ray, its path and its
   // line of text (colliders and the mesh left out of the picture).
   w.clown->audioRange = 7;
-  DebugDraw& dd = DebugDraw::instance();
+  DebugDraw& dd = w.rt.services().require<DebugDraw>();
   for (DebugCategory c : {DebugCategory::Sight, DebugCategory::Paths, DebugCategory::Game})
     dd.setEnabled(c, true);
   shots.step(31);  // a check with the ray drawn

@@ -193,8 +193,8 @@ TEST(Effects, AnimTextPlaysEachTimeItsTextIsShown) {
   gametest::GameWorld w;
   SceneObject& t = w.scene().createObject("Title");
   auto& a = t.addComponent<anim::Animator>();
-  a.setController(
-      AssetLibrary::instance().get<anim::AnimatorController>("anim/text_pop.animator.json"));
+  a.setController(w.rt.services().require<AssetLibrary>().get<anim::AnimatorController>(
+      "anim/text_pop.animator.json"));
   a.updateMode = anim::UpdateMode::Unscaled;
   t.addComponent<game::animText>();
   w.step();

@@ -46,7 +46,7 @@ SceneObject& fuelCan(Scene& scene) {
           .box({0, 0.2f, 0}, {0.26f, 0.36f, 0.16f}, Color::rgba(0.7f, 0.1f, 0.08f))
           .build();
   can.addComponent<render::MeshRenderer>().sharedMaterial =
-      AssetLibrary::instance().get<render::Material>("glow");
+      scene.ctx().services.require<AssetLibrary>().get<render::Material>("glow");
   return can;
 }
 

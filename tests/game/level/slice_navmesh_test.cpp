@@ -23,7 +23,7 @@ TEST(SliceFixture, ItsNavigationMeshIsCurrent) {
   ASSERT_TRUE(w.load(1));
   if (log.containsSubstring("nav: scene 'game': navigation mesh loaded from the cache")) return;
 
-  const std::string scene = AssetLibrary::instance().resolve("game/slice.json");
+  const std::string scene = w.rt.services().require<AssetLibrary>().resolve("game/slice.json");
   const nav::NavCacheLocation cache = nav::cacheLocationForScene(scene);
   if (std::getenv("GRINHOUSE_REGENERATE_FIXTURES")) {
     // The load stored its fresh bake in the user cache: that file is the fixture.

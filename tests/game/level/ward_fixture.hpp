@@ -26,7 +26,7 @@ using nlohmann::json;
 // One load of the level for the whole suite: it is big, and nothing here changes it.
 struct Ward {
   Ward() {
-    AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+    t.assets().setRoot(testsupport::projectRoot() + "/assets");
     t.rt.addModule(render::NullRenderer::install(t.rt));
     scenes = std::make_shared<scene::SceneManager>(t.rt);
     scenes->setWaitForLoader(true);

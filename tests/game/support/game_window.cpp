@@ -35,7 +35,7 @@ std::shared_ptr<Platform> openGameWindow(std::string& why, bool& broken) {
 bool GameWindow::open(std::string& why, bool& broken, const char* keepEnv) {
   platform = openGameWindow(why, broken);
   if (!platform) return false;
-  AssetLibrary::instance().setRoot(testsupport::projectRoot() + "/assets");
+  rt.services().require<AssetLibrary>().setRoot(testsupport::projectRoot() + "/assets");
   Options opts;
   opts.dataDir = data.path();
   opts.mute = true;

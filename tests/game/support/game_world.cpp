@@ -40,10 +40,10 @@ void resetGameStatics() {
 
 GameWorld::GameWorld(const std::string& assets, std::shared_ptr<Platform> window) {
   resetGameStatics();
-  AssetLibrary::instance().setRoot(assets.empty() ? testsupport::projectRoot() + "/assets"
-                                                  : assets);
+  AssetLibrary& library = rt.services().require<AssetLibrary>();
+  library.setRoot(assets.empty() ? testsupport::projectRoot() + "/assets" : assets);
   // Fixture scenes ("game/slice.json") are found beside the real assets.
-  AssetLibrary::instance().setOverlay(testsupport::projectRoot() + "/tests/fixtures");
+  library.setOverlay(testsupport::projectRoot() + "/tests/fixtures");
   Options opts;
   opts.headless = window == nullptr;
   opts.mute = true;  // no sound device in a test, with a window or without
@@ -79,7 +79,8 @@ ui::Input& GameWorld::input() { return rt.services().require<ui::Input>(); }
 
 void GameWorld::useSlice() {
   // The game's build index 1 is the small test level; the menu stays the real one.
-  scene::Project::current().setScenes({{"menu", "scenes/menu.json"}, {"game", "game/slice.json"}});
+  rt.services().require<scene::Project>().setScenes(
+      {{"menu", "scenes/menu.json"}, {"game", "game/slice.json"}});
 }
 
 bool GameWorld::load(int buildIndex) {
