@@ -1,28 +1,47 @@
 #include "engine/ui/canvas.hpp"
 
+#include "engine/core/scene.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
 
 namespace {
-std::vector<Canvas*>& registry() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
+// A runtime's enabled canvases (a service of its context, made on first use).
+struct EnabledCanvases {
+  std::vector<Canvas*> list;
+  uint64_t nextSerial = 1;
+};
+EnabledCanvases& enabledOf(Context& ctx) {
+  if (auto* e = ctx.services.get<EnabledCanvases>()) return *e;
+  auto made = std::make_shared<EnabledCanvases>();
+  ctx.services.provide(made);
+  return *made;
 }
-uint64_t gNextSerial = 1;
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return registry(); }
-
-void Canvas::onEnable() {
-  mSerial = gNextSerial++;
-  registry().push_back(this);
+const std::vector<Canvas*>& Canvas::enabledCanvases(const Context& ctx) {
+  static const std::vector<Canvas*> kNone;
+  const auto* e = ctx.services.get<EnabledCanvases>();
+  return e ? e->list : kNone;
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onEnable() {
+  EnabledCanvases& e = enabledOf(ctx());
+  mSerial = e.nextSerial++;
+  e.list.push_back(this);
+  mListedIn = &e.list;
+}
 
-Canvas::~Canvas() { std::erase(registry(), this); }
+void Canvas::onDisable() {
+  if (mListedIn) std::erase(*mListedIn, this);
+  mListedIn = nullptr;
+}
+
+Canvas::~Canvas() {
+  if (mListedIn) std::erase(*mListedIn, this);
+}
 
 float Canvas::scaleFor(Vec2 screen, float screenDpi) const {
   switch (scaleMode) {

@@ -13,9 +13,8 @@
 //  - InputModeVisibility: the subtree shows (and takes pointers) only in one
 //    input mode — the on-screen touch controls, or prompts for keyboard users.
 //
-// Canvases are found through Canvas::enabledCanvases(), a process-wide list of
-// enabled canvases (each belongs to one runtime's world; the UI module keeps
-// those of its own context). Threading: main thread only.
+// Canvases are found through Canvas::enabledCanvases(ctx): the enabled
+// canvases of one runtime, kept in its services. Threading: main thread only.
 #pragma once
 
 #include <vector>
@@ -58,7 +57,8 @@ class Canvas : public UiComponent {
   const Rect& rect() const { return mRect; }
   uint64_t serial() const { return mSerial; }  // enable order, the tie-break of sortOrder
 
-  static const std::vector<Canvas*>& enabledCanvases();
+  // In the order they were enabled.
+  static const std::vector<Canvas*>& enabledCanvases(const Context& ctx);
   static void bind(ClassBuilder<Canvas>& b);
 
  private:
@@ -66,6 +66,8 @@ class Canvas : public UiComponent {
   float mCurrentScale = 1;
   Rect mRect;
   uint64_t mSerial = 0;
+  // The list this canvas is on while enabled; it outlives the scenes.
+  std::vector<Canvas*>* mListedIn = nullptr;
 };
 
 class CanvasGroup : public UiComponent {

@@ -112,8 +112,8 @@ size_t Layout::nodeCount() const {
 void Layout::build(const Context& ctx, const Input& input) {
   std::vector<Canvas*>& canvases = mOrder;  // kept: the layout runs every frame
   canvases.clear();
-  for (Canvas* c : Canvas::enabledCanvases())
-    if (&c->ctx() == &ctx && c->object().activeInHierarchy()) canvases.push_back(c);
+  for (Canvas* c : Canvas::enabledCanvases(ctx))
+    if (c->object().activeInHierarchy()) canvases.push_back(c);
   // A canvas inside another's subtree still lays out on its own.
   // A total order (serials are unique): std::sort, which needs no buffer.
   std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
