@@ -230,7 +230,7 @@ float DrawList2D::text(Font& font, float px, Vec2 topLeft, std::string_view s, c
     if (prev) pen.x += font.kerning(prev, cp, px);
     const Font::Glyph& g = font.glyph(cp, px);
     if (g.page >= 0 && color.a > 0) {
-      const std::shared_ptr<Texture>& page = font.pages(px)[static_cast<size_t>(g.page)];
+      const std::shared_ptr<Texture>& page = font.pages()[static_cast<size_t>(g.page)];
       keep(page);
       use(page.get());
       const Vec2 p0{std::round(pen.x) + g.offset.x, std::round(pen.y) + g.offset.y};

@@ -45,16 +45,22 @@ struct Font::Face {
   float unitsPerPixelHeight = 1;             // scale for px = 1
 };
 
-// One pixel size: glyphs baked into 512 x 512 pages with a shelf packer.
+// One pixel size: the glyphs baked at it.
 struct Font::SizeCache {
-  static constexpr int kPage = 512;
   int px = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+// The pages every size bakes into, 512 x 512 with a shelf packer: a page a
+// size would leave most of each page empty (the HUD alone uses a dozen
+// sizes of a few glyphs each, a megabyte a page on both sides of the GL).
+struct Font::Atlas {
+  static constexpr int kPage = 512;
   std::vector<std::shared_ptr<Texture>> pages;
   int shelfX = 1, shelfY = 1, shelfH = 0;
 };
 
-Font::Font() = default;
+Font::Font() : mAtlas(std::make_unique<Atlas>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::fromMemory(std::vector<uint8_t> ttf, std::string& error) {
@@ -216,7 +222,7 @@ Font::SizeCache& Font::sizeCache(float px) {
   return *slot;
 }
 
-const std::vector<std::shared_ptr<Texture>>& Font::pages(float px) { return sizeCache(px).pages; }
+const std::vector<std::shared_ptr<Texture>>& Font::pages() const { return mAtlas->pages; }
 
 const Font::Glyph& Font::glyph(char32_t cp, float px) {
   SizeCache& sc = sizeCache(px);
@@ -231,43 +237,43 @@ const Font::Glyph& Font::glyph(char32_t cp, float px) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(&mFace->info, index, scale, scale, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
-  if (w > 0 && h > 0 && w < SizeCache::kPage - 2 && h < SizeCache::kPage - 2) {
+  Atlas& at = *mAtlas;
+  if (w > 0 && h > 0 && w < Atlas::kPage - 2 && h < Atlas::kPage - 2) {
     // Shelf packing with a pixel of air round each glyph (linear filtering).
-    if (sc.pages.empty() || sc.shelfX + w + 1 > SizeCache::kPage) {
-      sc.shelfX = 1;
-      sc.shelfY += sc.shelfH + 1;
-      sc.shelfH = 0;
+    if (at.pages.empty() || at.shelfX + w + 1 > Atlas::kPage) {
+      at.shelfX = 1;
+      at.shelfY += at.shelfH + 1;
+      at.shelfH = 0;
     }
-    if (sc.pages.empty() || sc.shelfY + h + 1 > SizeCache::kPage) {
-      auto page = std::make_shared<Texture>(SizeCache::kPage, SizeCache::kPage);
+    if (at.pages.empty() || at.shelfY + h + 1 > Atlas::kPage) {
+      auto page = std::make_shared<Texture>(Atlas::kPage, Atlas::kPage);
       page->filter = TextureFilter::Linear;
       page->wrap = TextureWrap::Clamp;
       page->mipmaps = false;
-      page->setPath(fmt::format("{}@{}px#{}", path(), sc.px, sc.pages.size()));
+      page->setPath(fmt::format("{}#{}", path(), at.pages.size()));
       // White with coverage in alpha, so text tints like any image.
       for (size_t i = 0; i < page->pixels().size(); i += 4)
         page->pixels()[i] = page->pixels()[i + 1] = page->pixels()[i + 2] = 255,
         page->pixels()[i + 3] = 0;
-      sc.pages.push_back(std::move(page));
-      sc.shelfX = sc.shelfY = 1;
-      sc.shelfH = 0;
+      at.pages.push_back(std::move(page));
+      at.shelfX = at.shelfY = 1;
+      at.shelfH = 0;
     }
-    Texture& page = *sc.pages.back();
+    Texture& page = *at.pages.back();
     std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
     stbtt_MakeGlyphBitmap(&mFace->info, coverage.data(), w, h, w, scale, scale, index);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        page.pixels()[((static_cast<size_t>(sc.shelfY + y) * SizeCache::kPage) + sc.shelfX + x) *
-                          4 +
+        page.pixels()[((static_cast<size_t>(at.shelfY + y) * Atlas::kPage) + at.shelfX + x) * 4 +
                       3] = coverage[static_cast<size_t>(y) * w + x];
     page.touch();
-    const float inv = 1.0f / SizeCache::kPage;
+    const float inv = 1.0f / Atlas::kPage;
     g.offset = {static_cast<float>(x0), static_cast<float>(y0)};
     g.size = {static_cast<float>(w), static_cast<float>(h)};
-    g.uv = {sc.shelfX * inv, sc.shelfY * inv, (sc.shelfX + w) * inv, (sc.shelfY + h) * inv};
-    g.page = static_cast<int>(sc.pages.size()) - 1;
-    sc.shelfX += w + 1;
-    sc.shelfH = std::max(sc.shelfH, h);
+    g.uv = {at.shelfX * inv, at.shelfY * inv, (at.shelfX + w) * inv, (at.shelfY + h) * inv};
+    g.page = static_cast<int>(at.pages.size()) - 1;
+    at.shelfX += w + 1;
+    at.shelfH = std::max(at.shelfH, h);
   }
   return sc.glyphs.emplace(cp, g).first->second;
 }

@@ -1,6 +1,6 @@
 // Font: a TrueType face (DejaVu Sans by default) with CPU-side metrics —
 // measure a string, line height, word wrap — that work headless, and glyphs
-// baked on first use into atlas pages (textures) per pixel size, for the
+// baked on first use into atlas pages (textures) all sizes share, for the
 // 2D draw list. Text is UTF-8; a code point the face lacks draws its
 // "missing glyph" box, a malformed byte sequence reads as U+FFFD.
 //
@@ -79,8 +79,8 @@ class Font : public Asset {
   // Baking (main thread) ------------------------------------------------------
   // The glyph at integer pixel size round(px), baked on first use.
   const Glyph& glyph(char32_t cp, float px);
-  // The atlas pages of a size (grow as glyphs are baked).
-  const std::vector<std::shared_ptr<Texture>>& pages(float px);
+  // The atlas pages of every size (grow as glyphs are baked); Glyph::page indexes them.
+  const std::vector<std::shared_ptr<Texture>>& pages() const;
 
   Font();
   ~Font() override;
@@ -90,10 +90,12 @@ class Font : public Asset {
  private:
   struct Face;
   struct SizeCache;
+  struct Atlas;
   int glyphIndex(char32_t cp) const;
   SizeCache& sizeCache(float px);
   std::unique_ptr<Face> mFace;
   std::unordered_map<int, std::unique_ptr<SizeCache>> mSizes;
+  std::unique_ptr<Atlas> mAtlas;
 };
 
 }  // namespace engine::render

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/font.hpp"
 
 using namespace engine;
@@ -98,7 +100,7 @@ TEST(Font, GlyphsBakeIntoAnAtlasHeadless) {
   ASSERT_GE(g.page, 0);
   EXPECT_GT(g.size.x, 0);
   EXPECT_LT(g.offset.y, 0) << "a capital rises above the baseline";
-  const Texture& page = *f.pages(24)[static_cast<size_t>(g.page)];
+  const Texture& page = *f.pages()[static_cast<size_t>(g.page)];
   int covered = 0;
   for (int y = static_cast<int>(g.uv.y * page.height());
        y < static_cast<int>(g.uv.w * page.height()); ++y)
@@ -107,4 +109,27 @@ TEST(Font, GlyphsBakeIntoAnAtlasHeadless) {
       covered += page.pixel(x, y).a > 128;
   EXPECT_GT(covered, 20);
   EXPECT_EQ(f.glyph(' ', 24).page, -1) << "a space draws nothing";
+}
+
+// The HUD's dozen sizes of a few glyphs each share a page or two instead of
+// a page a size, and no two glyphs of any size overlap in a page.
+TEST(Font, EverySizeBakesIntoTheSamePagesWithoutOverlap) {
+  std::string error;
+  std::shared_ptr<Font> f = Font::fromFile(Font::facePath("DejaVuSans"), error);
+  ASSERT_TRUE(f) << error;
+  const float sizes[] = {20, 24, 28, 36, 38, 40, 42, 44, 46, 52, 70, 84};
+  std::vector<const Font::Glyph*> baked;
+  for (float px : sizes)
+    for (char c : std::string_view("CAUGHT! Objective cleared 0123456789"))
+      if (const Font::Glyph& g = f->glyph(static_cast<char32_t>(c), px);
+          g.page >= 0 && std::find(baked.begin(), baked.end(), &g) == baked.end())
+        baked.push_back(&g);
+  EXPECT_LE(f->pages().size(), 2u);
+  for (size_t i = 0; i < baked.size(); ++i)
+    for (size_t j = i + 1; j < baked.size(); ++j) {
+      const Vec4 &a = baked[i]->uv, &b = baked[j]->uv;
+      const bool apart =
+          baked[i]->page != baked[j]->page || a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y;
+      ASSERT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap";
+    }
 }
