@@ -223,6 +223,10 @@ constexpr View kViews[] = {
     {"ward room", {-14.6f, 0, -0.9f}, 205, 10},
     {"yard", {-13.0f, 0, -23.0f}, 28, 2},  // the front of the building
     {"car", {26.2f, 0, -5.5f}, 22, 8},
+    // Not a view to judge but the floor under every row: the ward room's
+    // floor fills the picture, so what is left is the upscale, the HUD and
+    // the engine's frame.
+    {"floor", {-14.6f, 0, -0.9f}, 205, 89},
 };
 
 // Arguments: the view (kViews) and the light in hand (0 none, 1 lighter, 3
@@ -271,7 +275,7 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameViewAgainstEmptyFrame)
     ->ArgNames({"view", "light"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 3}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300)
     ->UseRealTime();

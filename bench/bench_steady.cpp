@@ -91,34 +91,53 @@ std::string describe(const Sample& s) {
 }
 
 // The figures after the first second, and the slowest frames to stderr.
-void report(benchmark::State& state, const std::vector<Sample>& samples) {
-  std::vector<Sample> steady(samples.begin() + 60, samples.end());
-  std::vector<double> ms;
-  uint64_t playAllocs = 0, playFrames = 0;
-  for (const Sample& s : steady) {
-    ms.push_back(s.ms);
-    if (s.playing) playAllocs += s.allocations, ++playFrames;
-  }
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2], p99 = ms[ms.size() * 99 / 100], max = ms.back();
-  std::vector<size_t> order(steady.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return steady[a].ms > steady[b].ms; });
-  int hitches = 0;
-  for (const Sample& s : steady) hitches += s.ms > 2 * median;
-  std::fprintf(stderr, "Slowest frames (median %.2f ms):\n", median);
-  for (size_t k = 0; k < std::min<size_t>(25, order.size()); ++k) {
-    const Sample& s = steady[order[k]];
+struct Figures {
+  double median = 0, p99 = 0, max = 0;
+  int over2x = 0;
+};
+
+// Of the frames `keep` takes, after the first second; the slowest `list` to stderr.
+template <class Keep>
+Figures figures(const std::vector<Sample>& samples, const char* title, size_t list, Keep keep) {
+  std::vector<size_t> order;
+  for (size_t i = 60; i < samples.size(); ++i)
+    if (keep(samples[i])) order.push_back(i);
+  Figures f;
+  if (order.empty()) return f;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return samples[a].ms > samples[b].ms; });
+  f.max = samples[order.front()].ms;
+  f.median = samples[order[order.size() / 2]].ms;
+  f.p99 = samples[order[order.size() / 100]].ms;
+  for (size_t i : order) f.over2x += samples[i].ms > 2 * f.median;
+  std::fprintf(stderr, "%s: %zu frames, median %.2f ms, p99 %.2f, max %.2f; slowest:\n", title,
+               order.size(), f.median, f.p99, f.max);
+  for (size_t k = 0; k < std::min(list, order.size()); ++k) {
+    const Sample& s = samples[order[k]];
     std::fprintf(stderr, "  frame %6zu  %7.2f ms  renderer %6.2f ms  allocs %6llu  scene %d  %s\n",
-                 order[k] + 60, s.ms, s.rendererMs, static_cast<unsigned long long>(s.allocations),
+                 order[k], s.ms, s.rendererMs, static_cast<unsigned long long>(s.allocations),
                  s.scene, describe(s).c_str());
   }
+  return f;
+}
+
+void report(benchmark::State& state, const std::vector<Sample>& samples) {
+  const Figures all = figures(samples, "Every frame", 25, [](const Sample&) { return true; });
+  // In play: the level up, no load going, the bot walking its road.
+  const Figures play = figures(samples, "In play", 15, [](const Sample& s) { return s.playing; });
+  uint64_t playAllocs = 0, playFrames = 0;
+  for (size_t i = 60; i < samples.size(); ++i)
+    if (samples[i].playing) playAllocs += samples[i].allocations, ++playFrames;
   state.counters["frames"] = static_cast<double>(samples.size());
-  state.counters["median_ms"] = median;
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = max;
-  state.counters["max_over_median"] = max / median;
-  state.counters["frames_over_2x"] = hitches;
+  state.counters["median_ms"] = all.median;
+  state.counters["p99_ms"] = all.p99;
+  state.counters["max_ms"] = all.max;
+  state.counters["max_over_median"] = all.median > 0 ? all.max / all.median : 0;
+  state.counters["frames_over_2x"] = all.over2x;
+  state.counters["play_median_ms"] = play.median;
+  state.counters["play_p99_ms"] = play.p99;
+  state.counters["play_max_over_median"] = play.median > 0 ? play.max / play.median : 0;
+  state.counters["play_frames_over_2x"] = play.over2x;
   state.counters["play_allocs_per_frame"] =
       playFrames ? static_cast<double>(playAllocs) / static_cast<double>(playFrames) : 0;
   state.counters["play_frames"] = static_cast<double>(playFrames);
@@ -180,8 +199,9 @@ void BM_SteadyBotPlay(benchmark::State& state) {
       // The outcome screen for two seconds, then its Menu button, then a new bot.
       if (++menuWait == 1) {
         auto o = bot->outcome();
-        (o == tools::Bot::Outcome::Cleared ? cleared : o == tools::Bot::Outcome::Caught ? caught
-                                                                                        : other)++;
+        (o == tools::Bot::Outcome::Cleared  ? cleared
+         : o == tools::Bot::Outcome::Caught ? caught
+                                            : other)++;
       }
       if (menuWait == 120)
         if (ui::Button* menu = menuButton(*rt->world().activeScene())) menu->press();
