@@ -2,7 +2,6 @@
 
 #include "engine/ads/house_ad_service.hpp"
 #include "engine/core/log.hpp"
-#include "engine/services/display.hpp"
 #include "game/level/gameplay.hpp"
 #include "game/level/progress.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -28,10 +27,8 @@ engine::GameHooks gameHooks() {
     if (opts.noClown) engine::log("Developer switch --no-clown: the clown stays out of the play");
     // The player's volumes, captions and window mode from the first frame;
     // --fullscreen asks for full screen whatever was chosen.
-    playerSettings(rt.ctx());
-    if (opts.fullscreen)
-      if (auto* display = rt.services().get<engine::services::Display>())
-        display->setFullscreen(true);
+    PlayerSettings& settings = playerSettings(rt.ctx());
+    if (opts.fullscreen) settings.fullscreenForThisRun();
     return 0;
   };
   for (const progress::KeyRange& k : progress::keyRanges())

@@ -21,7 +21,10 @@ namespace {
 // The player's window mode, over the open window.
 class WindowDisplay : public services::Display {
  public:
-  explicit WindowDisplay(std::shared_ptr<Platform> p) : mPlatform(std::move(p)) {}
+  explicit WindowDisplay(std::shared_ptr<Platform> p) : mPlatform(std::move(p)) {
+    mPlatform->onModeChange([this](bool on) { changed(on); });
+  }
+  ~WindowDisplay() override { mPlatform->onModeChange(nullptr); }
   bool fullscreen() const override { return mPlatform->fullscreen(); }
   bool setFullscreen(bool on) override {
     mPlatform->setFullscreen(on);

@@ -218,6 +218,7 @@ void Platform::setFullscreen(bool on) {
   mFullscreen = on;
   mWatchFrames = kWatchFrames;
   syncSize();
+  if (mModeChanged) mModeChanged(on);
 }
 
 void Platform::checkFullscreenGranted() {

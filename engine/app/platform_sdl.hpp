@@ -90,6 +90,8 @@ class Platform final : public RuntimeModule {
   // display instead (borderless), so F11 works on a bare X server too.
   void setFullscreen(bool on);
   bool fullscreen() const { return mFullscreen; }
+  // Called after each change of mode, the F11 key's too.
+  void onModeChange(std::function<void(bool)> fn) { mModeChanged = std::move(fn); }
   bool vsync() const { return mVsync; }
   // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe ...)", for the log.
   const std::string& glDescription() const { return mGlDescription; }
@@ -118,7 +120,8 @@ class Platform final : public RuntimeModule {
   std::vector<Sink> mSinks;
   int mNextSink = 1;
   bool mMinimised = false, mFocused = true, mFullscreen = false, mVsync = true;
-  bool mCoveringDisplay = false;            // full screen as a borderless window (no WM)
+  bool mCoveringDisplay = false;  // full screen as a borderless window (no WM)
+  std::function<void(bool)> mModeChanged;
   glm::ivec2 mWindowed{0}, mWindowedAt{0};  // size and place to come back to
   glm::ivec2 mDrawable{0};                  // the drawable as last measured
   int mWatchFrames = 0;                     // frames left to re-measure after a change

@@ -150,10 +150,29 @@ void PlayerSettings::apply(Context& ctx) const {
     display->setFullscreen(mFullscreen);
 }
 
+void PlayerSettings::followWindow(bool fullscreen) {
+  if (mOwnRequest || fullscreen == mFullscreen) return;
+  mFullscreen = fullscreen;
+  save();
+}
+
+void PlayerSettings::fullscreenForThisRun() {
+  if (!mCtx) return;
+  if (auto* display = mCtx->services.get<services::Display>()) {
+    mOwnRequest = true;
+    display->setFullscreen(true);
+    mOwnRequest = false;
+  }
+}
+
 PlayerSettings& playerSettings(Context& ctx) {
   if (auto* s = ctx.services.get<PlayerSettings>()) return *s;
   auto made = std::make_shared<PlayerSettings>(ctx.services.require<store::SettingsStore>(), &ctx);
   ctx.services.provide<PlayerSettings>(made);
+  if (auto* display = ctx.services.get<services::Display>())
+    display->onChange([weak = std::weak_ptr<PlayerSettings>(made)](bool on) {
+      if (auto s = weak.lock()) s->followWindow(on);
+    });
   made->apply(ctx);
   return *made;
 }

@@ -78,6 +78,11 @@ class PlayerSettings {
   // Hands the volumes, captions and window mode to the engine's services.
   void apply(engine::Context& ctx) const;
 
+  // The window changed mode by other means (the F11 key): the choice follows.
+  void followWindow(bool fullscreen);
+  // Full screen for this run only (the --fullscreen switch): not stored.
+  void fullscreenForThisRun();
+
  private:
   float readPercent(std::string_view key, float lo, float hi) const;
   bool readSwitch(std::string_view key) const;
@@ -88,6 +93,7 @@ class PlayerSettings {
   engine::Context* mCtx;
   float mMaster = 1, mMusic = 0.8f, mEffects = 1, mSensitivity = 1;
   bool mInvert = false, mCaptions = false, mFullscreen = false;
+  bool mOwnRequest = false;  // the window's change is one this run asked for
   uint32_t mVersion = 1;
 };
 

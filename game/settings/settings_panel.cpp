@@ -91,6 +91,12 @@ void SettingsPanel::fullscreenChanged() {
   play();
 }
 
+void SettingsPanel::update() {
+  if (!fullscreen || !panel || !panel->activeInHierarchy()) return;
+  const bool on = playerSettings(ctx()).fullscreen();
+  if (fullscreen->isOn != on) fullscreen->setIsOn(on, false);
+}
+
 void SettingsPanel::bind(ClassBuilder<SettingsPanel>& b) {
   b.field("panel", &SettingsPanel::panel)
       .field("master", &SettingsPanel::master)

@@ -41,6 +41,8 @@ class SettingsPanel : public engine::Behaviour {
   void invertChanged();
   void captionsChanged();
   void fullscreenChanged();
+  // The window may change mode under the panel (F11): its toggle follows.
+  void update() override;
 
   static void bind(engine::ClassBuilder<SettingsPanel>& b);
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/audio/audio_device.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -210,6 +211,59 @@ TEST(SettingsPanel, OpensWithWhatIsStoredAndStoresEveryChangeAtOnce) {
   w.press(card + "Close");
   w.stepSeconds(0.4);
   EXPECT_FALSE(w.object("/Menu/Settings/Panel")->activeSelf());
+}
+
+// A window the player can flip with its own key, as F11 flips the real one.
+class KeyedDisplay : public services::Display {
+ public:
+  bool fullscreen() const override { return mOn; }
+  bool setFullscreen(bool on) override {
+    if (on != mOn) mOn = on, changed(on);
+    return true;
+  }
+  void pressF11() { mOn = !mOn, changed(mOn); }
+
+ private:
+  bool mOn = false;
+};
+
+TEST(SettingsPanel, TheWindowKeyIsStoredAndTheOpenPanelFollowsIt) {
+  GameWorld w;
+  auto display = std::make_shared<KeyedDisplay>();
+  w.rt.services().provide<services::Display>(display);
+  visitMenu(w);
+  w.press("/Menu/MainPanel/Settings");
+  w.stepSeconds(0.4);
+  const std::string toggle = "/Menu/Settings/Panel/Card/Fullscreen";
+  auto* fullscreen = w.object(toggle)->getComponent<ui::Toggle>();
+  ASSERT_FALSE(fullscreen->isOn);
+  display->pressF11();
+  w.step();
+  EXPECT_TRUE(fullscreen->isOn) << "the open panel shows the window as it is";
+  EXPECT_EQ(w.stored("settings.fullscreen"), 1);
+  EXPECT_EQ(w.stored("settings.saved"), 1) << "the next start opens full screen";
+  // The toggle, tapped, takes the window back; the key again, with the panel shut.
+  w.fingerDown(1, w.screenCentre(toggle));
+  w.step();
+  w.fingerUp(1, w.screenCentre(toggle));
+  w.step();
+  EXPECT_FALSE(display->fullscreen());
+  EXPECT_EQ(w.stored("settings.fullscreen"), 0);
+  w.press("/Menu/Settings/Panel/Card/Close");
+  w.stepSeconds(0.4);
+  display->pressF11();
+  EXPECT_EQ(w.stored("settings.fullscreen"), 1);
+}
+
+TEST(PlayerSettings, FullScreenForOneRunLeavesTheChoiceAsStored) {
+  GameWorld w;
+  auto display = std::make_shared<KeyedDisplay>();
+  w.rt.services().provide<services::Display>(display);
+  game::PlayerSettings& s = game::playerSettings(w.rt.ctx());
+  s.fullscreenForThisRun();  // the --fullscreen switch
+  EXPECT_TRUE(display->fullscreen());
+  EXPECT_FALSE(s.fullscreen());
+  EXPECT_EQ(w.stored("settings.fullscreen"), 0);
 }
 
 TEST(SettingsPanel, IsReachableFromThePauseScreen) {
