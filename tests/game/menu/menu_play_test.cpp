@@ -3,6 +3,7 @@
 // also driven by real taps on the screen.
 #include <gtest/gtest.h>
 
+#include "engine/services/scripted_ad_service.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/menu/menu.hpp"
 #include "game/menu/scene_loadewr.hpp"
@@ -125,4 +126,36 @@ TEST(MenuByTouch, PlayShopBuySelectStartReachesTheLevelWithTheCandle) {
   w.step();
   EXPECT_EQ(handsInPlay(w), 2);
   EXPECT_TRUE(w.sentEvent("Level Started 1"));
+}
+
+// A light lent for an ad, all by taps: Try on the torch's card, the ad watched
+// to its reward, the torch's card tapped, START: the torch is in hand.
+TEST(MenuByTouch, ALightLentForAnAdIsChosenByATapAndCarriedIntoTheLevel) {
+  GameWorld w;
+  w.useSlice();
+  w.returningPlayer();
+  ASSERT_TRUE(w.load(0));
+  w.step(2);
+  w.ads->completeInitialization();
+  w.step(2);
+  ASSERT_TRUE(w.ads->fill(services::AdFormat::Rewarded));
+  w.step();
+  tap(w, "/Menu/MainPanel/PlayButton");
+  w.stepSeconds(0.5);
+  tap(w, kCards + "Lend2");
+  w.step();
+  ASSERT_TRUE(w.ads->grantReward());
+  w.ads->close(services::AdFormat::Rewarded);
+  w.step(2);
+  ASSERT_EQ(w.stored("tempTorch"), 1);
+  w.stepSeconds(0.5);  // whatever the reward showed has settled
+  tap(w, kCards + "NewTorchBtn");
+  EXPECT_EQ(chosenCheckmark(w), 2);
+  EXPECT_EQ(game::SceneLoadewr::lightEquipped, 3);
+  tap(w, "/Menu/ItemPanel/Start");
+  w.stepUntil([&] { return w.scenes().activeBuildIndex() == 1; }, 900);
+  ASSERT_EQ(w.scenes().activeBuildIndex(), 1);
+  w.step();
+  EXPECT_EQ(handsInPlay(w), 3);
+  EXPECT_EQ(w.stored("torch"), 0) << "a lend is not a purchase";
 }
