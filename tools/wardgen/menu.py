@@ -55,15 +55,18 @@ def round_button(name, r, icon, on_click, color="#262b36", label=None):
 def main_panel():
     links = [("Facebook", "social_facebook", "facebook"), ("YouTube", "social_youtube", "youtube"),
              ("Instagram", "social_instagram", "instagram"), ("Twitter", "social_twitter", "twitter")]
-    socials = [button(name, rect((1, 0), pivot=(1, 0), pos=(-60 - 100 * (3 - i), 44), size=(84, 84)),
+    # Spaced to stay right of the banner's place (the bottom centre 760 wide, and 16 round it)
+    # on a 4:3 screen too.
+    socials = [button(name, rect((1, 0), pivot=(1, 0), pos=(-56 - 94 * (3 - i), 44), size=(84, 84)),
                       icon="ui/" + icon, on_click=menu(method), color="#1b1f29")
                for i, (name, icon, method) in enumerate(links)]
     return obj("MainPanel", stretch(), children=[
-        text("Title", "GRINHOUSE", 150, "MiddleCenter", "#d9d0bd", r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(1500, 190))),
-        text("Subtitle", "Escape the Ward", 48, "MiddleCenter", "#8b95a6", r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -250), size=(1000, 64))),
-        text("Objective", "Objective # 1", 46, "MiddleCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -330), size=(1000, 64))),
+        # Low enough to clear the balances on a 4:3 screen.
+        text("Title", "GRINHOUSE", 150, "MiddleCenter", "#d9d0bd", r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(1500, 190))),
+        text("Subtitle", "Escape the Ward", 48, "MiddleCenter", "#8b95a6", r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -280), size=(1000, 64))),
+        text("Objective", "Objective # 1", 46, "MiddleCenter", AMBER, r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -350), size=(1000, 64))),
         text("ComingSoon", "More chapters coming soon", 38, "MiddleCenter", PALE,
-             r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -392), size=(1000, 56)), active=False),
+             r=rect((0.5, 1), pivot=(0.5, 1), pos=(0, -410), size=(1000, 56)), active=False),
         button("Continue", rect((0.5, 0.5), pos=(0, -20), size=(520, 140)), label="CONTINUE",
                on_click=menu("continueGame"), color=GREEN, size=56),
         obj("PlayButton", rect((0.5, 0.5), pos=(0, -180), size=(520, 140)),

@@ -88,7 +88,8 @@ def shop_panel(menu, loader):
             tab("Ads", "Free", 320, 2, menu),
         ]),
         gems, diamonds, ads,
-        button("Start", rect((1, 0), pivot=(1, 0), pos=(-60, 50), size=(420, 130)), label="START",
+        # Narrow enough to stay right of the banner's place on a 4:3 screen.
+        button("Start", rect((1, 0), pivot=(1, 0), pos=(-60, 50), size=(360, 130)), label="START",
                on_click=menu("StartGame"), color="#3a6b3a", size=56),
         button("Back", rect((0, 0), pivot=(0, 0), pos=(60, 50), size=(280, 120)), label="Back",
                on_click=[menu("back"), binding(P, "hide", component="UiTransition")], size=44),
