@@ -148,7 +148,6 @@ void BM_SteadyBotPlay(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("grinhouse-steady-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   configureLog(false, true);
-  AssetLibrary::instance().setRoot(benchsupport::findAssets());
   Options opts;
   opts.autoplay = true;
   opts.noVsync = true;
@@ -161,6 +160,7 @@ void BM_SteadyBotPlay(benchmark::State& state) {
   if (!platform) return state.SkipWithError(("no window: " + error).c_str());
   auto rt = std::make_unique<Runtime>();
   if (!installEngine(*rt, opts, platform)) return state.SkipWithError("the engine did not start");
+  rt->services().require<AssetLibrary>().setRoot(benchsupport::findAssets());
   game::gameHooks().start(*rt, opts);
   auto scenes = rt->services().get<scene::SceneManager>();
   if (scenes->loadScene(0)->status() != scene::LoadStatus::Ready)
