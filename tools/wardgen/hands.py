@@ -16,13 +16,16 @@ SKIN_DARK = "#9a6f57"
 SLEEVE = "#343a46"
 CUFF = "#262a33"
 
-# Where the arms hang from (their elbows), and how they turn in.
-RIGHT_ELBOW = (0.12, -0.118, 0.0)
-LEFT_ELBOW = (-0.12, -0.122, 0.0)
+# Where the arms hang from (their elbows), and how they turn in. High enough
+# that the whole fist and the cuff show at the bottom of the view (64° tall).
+RIGHT_ELBOW = (0.12, -0.083, 0.0)
+LEFT_ELBOW = (-0.12, -0.087, 0.0)
 ARM_YAW = 12
+# The lantern hangs below its fist: that arm is held higher so it shows.
+LANTERN_LIFT = 0.035
 
 # The carried item is shown here, in front of the right palm.
-RIGHT_HAND_POINT = [0.085, -0.112, 0.225]
+RIGHT_HAND_POINT = [0.085, -0.077, 0.225]
 
 
 def mesh(name, description, material="plaster", position=None, rotation=None, active=None):
@@ -63,11 +66,13 @@ def hand_description(side, grip):
     return "; ".join(parts)
 
 
-def arm(side, held=None):
-    """One arm, its elbow at the object's origin. `held`: objects in its hand."""
+def arm(side, held=None, lift=0.0):
+    """One arm, its elbow at the object's origin (raised by `lift`). `held`:
+    objects in its hand."""
     right = side > 0
     name = "ArmRight" if right else "ArmLeft"
-    elbow = RIGHT_ELBOW if right else LEFT_ELBOW
+    x, y, z = RIGHT_ELBOW if right else LEFT_ELBOW
+    elbow = (x, y + lift, z)
     children = [mesh("Sleeve", sleeve_description()),
                 mesh("Hand", hand_description(side, grip=not right or held is not None))]
     children += held or []
@@ -103,13 +108,16 @@ def light_parts(kind):
                 obj("Light", comp("Light", type="Spot", color="#eef1ff", intensity=2.2, range=16, spotAngle=42,
                                   shadows=True), position=[0, 0.004, 0.29], rotation=[-2, -ARM_YAW + 2, 0])]  # the beam ahead
     if kind == "lantern":
-        return [mesh("Lantern", box((0.004, 0.024, 0.004), (0, -0.012, 0.2), "#2a2218") + "; " +
-                     box((0.05, 0.007, 0.05), (0, -0.022, 0.2), "#3b2e21") + "; " +
-                     box((0.042, 0.05, 0.042), (0, -0.048, 0.2), "#4a3a28") + "; " +
-                     box((0.05, 0.007, 0.05), (0, -0.074, 0.2), "#3b2e21"), "rust"),
-                mesh("Flame", box((0.028, 0.038, 0.028), (0, -0.048, 0.2), "#ffd58a"), "glow"),
+        # A cage of four posts between its cap and base, the flame seen through it.
+        posts = ["box 0.006 0.05 0.006 %g -0.048 %g" % (dx, 0.24 + dz)
+                 for dx in (-0.019, 0.019) for dz in (-0.019, 0.019)]
+        return [mesh("Lantern", box((0.004, 0.024, 0.004), (0, -0.012, 0.24), "#2a2218") + "; " +
+                     box((0.05, 0.007, 0.05), (0, -0.022, 0.24), "#3b2e21") + "; color #4a3a28; " +
+                     "; ".join(posts) + "; " +
+                     box((0.05, 0.007, 0.05), (0, -0.074, 0.24), "#3b2e21"), "rust"),
+                mesh("Flame", box((0.028, 0.038, 0.028), (0, -0.048, 0.24), "#ffd58a"), "glow"),
                 obj("Light", comp("Light", type="Point", color="#ffc06e", intensity=1.6, range=9.5),
-                    position=[0, -0.03, 0.22])]
+                    position=[0, -0.03, 0.26])]
     raise ValueError(kind)
 
 
@@ -119,7 +127,8 @@ def hands_model(name, light=None):
     if light:
         fields = {"lightObject": "ArmLeft/Light", "lightObject2": "ArmLeft/Flame"}
     return obj(name, comp("Animator", controller="anim/hands.animator.json"), comp("pickup", **fields),
-               active=False, children=[arm(+1), arm(-1, light_parts(light) if light else None)])
+               active=False, children=[arm(+1), arm(-1, light_parts(light) if light else None,
+                                                    LANTERN_LIFT if light == "lantern" else 0.0)])
 
 
 def models():

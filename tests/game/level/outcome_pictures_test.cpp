@@ -12,8 +12,6 @@
 
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
-#include "engine/core/asset.hpp"
-#include "engine/core/mesh_builder.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/renderer.hpp"
@@ -35,21 +33,6 @@ using gametest::difference;
 using gametest::GameWindow;
 using gametest::mean;
 
-// The fuel can of objective 6 where the level puts it; a stand-in of the
-// same name at its spot when the level has none yet.
-SceneObject& fuelCan(Scene& scene) {
-  if (SceneObject* can = scene.findObject("fuelCan")) return *can;
-  SceneObject& can = scene.createObject("fuelCan");
-  can.transform().setPosition({-20.4f, 4.0f, -6.9f});
-  can.addComponent<MeshFilter>().mesh =
-      MeshBuilder()
-          .box({0, 0.2f, 0}, {0.26f, 0.36f, 0.16f}, Color::rgba(0.7f, 0.1f, 0.08f))
-          .build();
-  can.addComponent<render::MeshRenderer>().sharedMaterial =
-      scene.ctx().services.require<AssetLibrary>().get<render::Material>("glow");
-  return can;
-}
-
 TEST(OutcomePictures, GuidesEffectsAndScreensDrawnInTheWard) {
   GameWindow w;
   std::string why;
@@ -68,7 +51,9 @@ TEST(OutcomePictures, GuidesEffectsAndScreensDrawnInTheWard) {
   Scene& scene = *w.rt.world().activeScene();
 
   // The trail, from the upper corridor into the store room.
-  SceneObject& can = fuelCan(scene);
+  SceneObject* fuelCan = scene.findObject("fuelCan");  // objective 6's, in the store room
+  ASSERT_NE(fuelCan, nullptr);
+  SceneObject& can = *fuelCan;
   w.pose({-12, 4, 1.3f}, -90, 28);
   const Image before = w.shoot("corridor-before-trail");
   game::mark(can);

@@ -133,3 +133,40 @@ TEST(InteractionPictures, TheGateSwungOpenAndThePlayerHiddenInTheCupboard) {
   EXPECT_TRUE(p.unHideButton->activeSelf());
   EXPECT_GT(luma(hidden), 3.0);
 }
+
+// Each of the five hands models with the player pressed against a wall: the
+// hands are drawn in front of it (the picture's lower band changes when they
+// are hidden), never cut by it.
+TEST(InteractionPictures, EveryHandsModelPressedAgainstAWall) {
+  GameWindow w;
+  if (!opened(w)) GTEST_SKIP() << "no GL context on this machine";
+  game::SceneLoadewr::lightEquipped = 3;
+  game::gameplay::withoutClown = true;
+  std::string error;
+  ASSERT_TRUE(w.play(0, error)) << error;
+  game::gameplay::withoutClown = false;
+  game::c& p = w.player();
+
+  // Into the ward room's west wall, as close as the capsule lets the body go.
+  const Vec3 start{-10.6f, 0, 6.4f};
+  w.pose(start, 90, 0);
+  SceneObject* cam = p.cameraT.get();
+  const Vec3 ahead = cam->transform().forward();
+  auto hit = physics::raycast(*w.rt.world().activeScene(), {cam->transform().position(), ahead},
+                              8.0f, p.playerLayer);
+  ASSERT_TRUE(hit) << "a wall ahead";
+  const Vec3 flat = glm::normalize(Vec3{ahead.x, 0, ahead.z});
+  w.pose(start + flat * (hit->distance - 0.36f), 90, 10);
+
+  const char* names[] = {"no-light", "lighter", "candle", "torch", "lantern"};
+  for (int k = 0; k < 5; ++k) {
+    for (auto& h : p.hands) h->setActive(false);
+    w.step(2, 1.0 / 60);
+    const Image bare = w.shoot(std::string("hands-wall-none-") + names[k]);
+    p.hands[k]->setActive(true);
+    w.step(4, 1.0 / 60);
+    const Image shown = w.shoot(std::string("hands-at-wall-") + names[k]);
+    EXPECT_GT(gametest::difference(bare, shown, 0.15f, 0.75f, 0.85f, 1.0f), 2.0)
+        << names[k] << ": the hands drawn in front of the wall";
+  }
+}
