@@ -4,6 +4,8 @@
 // the hands' animation calls the grab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -227,6 +229,48 @@ TEST(Carrying, DroppingLetsTheItemFallAndItCanBeTakenAgain) {
   b.stepUntil([&] { return b.player->carrying; }, 90);
   EXPECT_TRUE(b.player->carrying);
 }
+
+namespace {
+
+// What each item sounds like taken up at the grab and put down again.
+struct ItemSoundCase {
+  const char* item;
+  const char* pick;  // "" for a silent pick-up
+  const char* drop;
+};
+
+class ItemSounds : public testing::TestWithParam<ItemSoundCase> {};
+
+}  // namespace
+
+TEST_P(ItemSounds, PickUpAndDropPlayTheItemsOwnClips) {
+  const ItemSoundCase& k = GetParam();
+  InteractionBench b(4);
+  auto playing = [&](const std::string& clip) {
+    const auto all = b.soundsPlaying();
+    return std::count(all.begin(), all.end(), clip);
+  };
+  ASSERT_TRUE(b.pickUp(k.item)) << k.item;
+  for (const char* clip : {"sounds/pickup_metal", "sounds/pickup_can"})
+    EXPECT_EQ(playing(clip), clip == std::string(k.pick) ? 1 : 0) << k.item << ": " << clip;
+  b.step(2);
+  b.tap("/HUD/GameplayPanel/DropButton");
+  b.stepUntil([&] { return !b.player->carrying; }, 90);
+  ASSERT_FALSE(b.player->carrying) << k.item;
+  for (const char* clip : {"sounds/item_drop", "sounds/rock_drop", "sounds/can_drop"})
+    EXPECT_EQ(playing(clip), clip == std::string(k.drop) ? 1 : 0) << k.item << ": " << clip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemSounds,
+    testing::Values(ItemSoundCase{"crowbar", "sounds/pickup_metal", "sounds/item_drop"},
+                    ItemSoundCase{"rock", "sounds/pickup_metal", "sounds/rock_drop"},
+                    ItemSoundCase{"fuelCan", "sounds/pickup_can", "sounds/can_drop"},
+                    ItemSoundCase{"water_bottle", "sounds/pickup_metal", "sounds/item_drop"},
+                    ItemSoundCase{"Baseball_bat", "", "sounds/item_drop"},
+                    ItemSoundCase{"Wheel_FR", "", "sounds/item_drop"},
+                    ItemSoundCase{"pliers", "", "sounds/item_drop"}),
+    [](const testing::TestParamInfo<ItemSoundCase>& i) { return std::string(i.param.item); });
 
 TEST(Carrying, ASecondItemIsNotOfferedWhileTheHandIsFull) {
   InteractionBench b(1);

@@ -110,4 +110,15 @@ size_t InteractionBench::pointSounds() {
   return audio ? audio->pointVoiceCount() : 0;
 }
 
+std::vector<std::string> InteractionBench::soundsPlaying() {
+  std::vector<std::string> clips;
+  auto* audio = scene().findSystem<audio::AudioSystem>();
+  if (!audio) return clips;
+  std::vector<audio::VoiceFrame> voices;
+  audio->collect(voices);
+  for (const audio::VoiceFrame& v : voices)
+    if (v.voice && v.voice->clip) clips.push_back(v.voice->clip->path());
+  return clips;
+}
+
 }  // namespace gametest

@@ -48,6 +48,8 @@ class InteractionBench : public GameWorld {
   std::string levelHint();
   bool levelHintShown();
   size_t pointSounds();
+  // The clips of every voice sounding now (sources and one-shots).
+  std::vector<std::string> soundsPlaying();
 
   game::c* player = nullptr;
   game::gameplay* level = nullptr;
