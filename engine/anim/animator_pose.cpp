@@ -47,55 +47,6 @@ void normalise4(float* v) {
   for (int i = 0; i < 4; ++i) v[i] /= len;
 }
 
-// A field's value as the floats a channel holds; false for kinds not animated.
-bool valueToFloats(const Value& v, FieldKind kind, float* out) {
-  switch (kind) {
-    case FieldKind::Bool:
-      if (auto* b = v.as<bool>()) return out[0] = *b ? 1.0f : 0.0f, true;
-      return false;
-    case FieldKind::Int:
-    case FieldKind::Enum: {
-      int64_t i;
-      if (!v.toInt(i)) return false;
-      return out[0] = static_cast<float>(i), true;
-    }
-    case FieldKind::Float: {
-      double d;
-      if (!v.toDouble(d)) return false;
-      return out[0] = static_cast<float>(d), true;
-    }
-    case FieldKind::Vec2:
-      if (auto* p = v.as<Vec2>()) return out[0] = p->x, out[1] = p->y, true;
-      return false;
-    case FieldKind::Vec3:
-      if (auto* p = v.as<Vec3>()) return out[0] = p->x, out[1] = p->y, out[2] = p->z, true;
-      return false;
-    case FieldKind::Vec4:
-      if (auto* p = v.as<Vec4>())
-        return out[0] = p->x, out[1] = p->y, out[2] = p->z, out[3] = p->w, true;
-      return false;
-    case FieldKind::Color:
-      if (auto* c = v.as<Color>())
-        return out[0] = c->r, out[1] = c->g, out[2] = c->b, out[3] = c->a, true;
-      return false;
-    default: return false;
-  }
-}
-
-Value floatsToValue(const float* v, FieldKind kind) {
-  switch (kind) {
-    case FieldKind::Bool: return v[0] >= 0.5f;
-    case FieldKind::Int:
-    case FieldKind::Enum: return static_cast<int64_t>(std::lround(v[0]));
-    case FieldKind::Float: return static_cast<double>(v[0]);
-    case FieldKind::Vec2: return Vec2(v[0], v[1]);
-    case FieldKind::Vec3: return Vec3(v[0], v[1], v[2]);
-    case FieldKind::Vec4: return Vec4(v[0], v[1], v[2], v[3]);
-    case FieldKind::Color: return Color{v[0], v[1], v[2], v[3]};
-    default: return {};
-  }
-}
-
 // The property's value now, from bound targets.
 bool readFrom(const Target& t, SceneObject& o, Component* c, float* out) {
   const Transform& tr = o.transform();
@@ -114,7 +65,7 @@ bool readFrom(const Target& t, SceneObject& o, Component* c, float* out) {
     case Property::Quaternion: toFloats(tr.localRotation(), out); return true;
     case Property::Active: out[0] = o.activeSelf() ? 1.0f : 0.0f; return true;
     case Property::Enabled: out[0] = c->enabled() ? 1.0f : 0.0f; return true;
-    case Property::Field: return valueToFloats(t.field->get(*c), t.fieldKind, out);
+    case Property::Field: return fieldKind(t.fieldKind).toFloats(t.field->get(*c), out);
   }
   return false;
 }
@@ -237,8 +188,9 @@ void Animator::writeChannel(int channel, const float* v) {
       Component* c = boundComponent(channel);
       if (!c) return;
       float have[4];
-      if (valueToFloats(t.field->get(*c), t.fieldKind, have) && near(v, have, ch.dims)) return;
-      std::string err = t.field->set(*c, floatsToValue(v, t.fieldKind));
+      const FieldKindInfo& kind = fieldKind(t.fieldKind);
+      if (kind.toFloats(t.field->get(*c), have) && near(v, have, ch.dims)) return;
+      std::string err = t.field->set(*c, kind.fromFloats(v));
       if (!err.empty()) warnOnce("field:" + t.describe(), fmt::format("{}: {}", t.describe(), err));
       return;
     }

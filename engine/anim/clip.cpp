@@ -5,11 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/anim/json_reader.hpp"
+#include "engine/anim/clip_reader.hpp"
 
 namespace engine::anim {
-
-using detail::Node;
 
 bool Target::sameChannel(const Target& o) const {
   auto channelOf = [](Property p) { return p == Property::Quaternion ? Property::Rotation : p; };
@@ -71,14 +69,16 @@ void Curve::sample(float time, float* out) const {
 
 namespace {
 
+using data::Node;
+using data::Reader;
+using Member = data::Reader::Member;
+
 // Largest integer a float key holds exactly.
 constexpr int64_t kMaxExactInt = 16777216;
 
 bool isDiscrete(const Target& t) {
   if (t.property == Property::Active || t.property == Property::Enabled) return true;
-  if (t.property != Property::Field) return false;
-  return t.fieldKind == FieldKind::Bool || t.fieldKind == FieldKind::Int ||
-         t.fieldKind == FieldKind::Enum;
+  return t.property == Property::Field && fieldKind(t.fieldKind).stepped;
 }
 
 int dimsOf(const Target& t) {
@@ -89,148 +89,85 @@ int dimsOf(const Target& t) {
     case Property::Quaternion: return 4;
     case Property::Active:
     case Property::Enabled: return 1;
-    case Property::Field:
-      switch (t.fieldKind) {
-        case FieldKind::Vec2: return 2;
-        case FieldKind::Vec3: return 3;
-        case FieldKind::Vec4:
-        case FieldKind::Color: return 4;
-        default: return 1;
-      }
+    case Property::Field: return fieldKind(t.fieldKind).animFloats;
   }
   return 1;
 }
 
-bool animatableKind(FieldKind k) {
-  switch (k) {
-    case FieldKind::Bool:
-    case FieldKind::Int:
-    case FieldKind::Float:
-    case FieldKind::Vec2:
-    case FieldKind::Vec3:
-    case FieldKind::Vec4:
-    case FieldKind::Color:
-    case FieldKind::Enum: return true;
-    default: return false;
+// No scene world here: an animated kind reads neither layers nor assets.
+class NoContext : public FieldContext {
+ public:
+  std::optional<int> layer(std::string_view) const override { return std::nullopt; }
+  AssetLoad loadAsset(std::string_view, std::string_view) const override {
+    return {nullptr, "a clip's keys name no assets"};
   }
-}
-
-void readFloats(const Node& n, int count, float* out) {
-  if (count == 1) {
-    out[0] = static_cast<float>(n.number());
-    return;
-  }
-  if (!n->is_array() || n.size() != static_cast<size_t>(count))
-    n.fail(fmt::format("expected a list of {} numbers, got {}", count, detail::describeJson(*n)));
-  for (int i = 0; i < count; ++i) out[i] = static_cast<float>(n[i].number());
-}
+};
 
 // A key's value, as the floats the curve holds.
-void readValue(const Node& n, const Target& t, float* out) {
+void readValue(Reader& r, const Node& n, const Target& t, float* out) {
   switch (t.property) {
     case Property::Position:
     case Property::Rotation:
-    case Property::Scale: readFloats(n, 3, out); return;
+    case Property::Scale: r.numbers(n, 3, out); return;
     case Property::Quaternion: {
-      readFloats(n, 4, out);
+      r.numbers(n, 4, out);
       float len = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2] + out[3] * out[3]);
-      if (len < 1e-6f) n.fail("expected a rotation (x, y, z, w) of non-zero length");
+      if (len < 1e-6f) r.fail("expected a rotation (x, y, z, w) of non-zero length");
       for (int i = 0; i < 4; ++i) out[i] /= len;
       return;
     }
     case Property::Active:
-    case Property::Enabled: out[0] = n.boolean() ? 1.0f : 0.0f; return;
+    case Property::Enabled: out[0] = r.boolean(n) ? 1.0f : 0.0f; return;
     case Property::Field: break;
   }
-  switch (t.fieldKind) {
-    case FieldKind::Bool: out[0] = n.boolean() ? 1.0f : 0.0f; return;
-    case FieldKind::Float: out[0] = static_cast<float>(n.number()); return;
-    case FieldKind::Vec2: readFloats(n, 2, out); return;
-    case FieldKind::Vec3: readFloats(n, 3, out); return;
-    case FieldKind::Vec4: readFloats(n, 4, out); return;
-    case FieldKind::Color: {
-      Color c;
-      if (n->is_string()) {
-        if (!Color::parseHex(n->get<std::string>(), c))
-          n.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + detail::describeJson(*n));
-      } else if (n->is_array() && (n.size() == 3 || n.size() == 4)) {
-        float v[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < n.size(); ++i) v[i] = static_cast<float>(n[i].number());
-        c = {v[0], v[1], v[2], v[3]};
-      } else {
-        n.fail("expected a colour (\"#rrggbb\" or a list of 3 or 4 numbers), got " +
-               detail::describeJson(*n));
-      }
-      out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-      return;
-    }
-    case FieldKind::Int: {
-      double d = n.number();
-      if (std::floor(d) != d || std::fabs(d) > static_cast<double>(kMaxExactInt))
-        n.fail(fmt::format("expected an integer within ±{}, got {}", kMaxExactInt,
-                           detail::describeJson(*n)));
-      const FieldType& ft = t.field->type;
-      if (d < static_cast<double>(ft.minInt) || d > static_cast<double>(ft.maxInt))
-        n.fail(fmt::format("{:g} is out of range for {}", d, t.field->name));
-      out[0] = static_cast<float>(d);
-      return;
-    }
-    case FieldKind::Enum: {
-      const EnumInfo* e = t.field->type.enumInfo;
-      int64_t v = 0;
-      if (n->is_string()) {
-        if (!e || !e->valueOf(n->get<std::string>(), v))
-          n.fail("expected a value of " + (e ? e->name : std::string("the enum")) + ", got " +
-                 detail::describeJson(*n));
-      } else {
-        double d = n.number();
-        v = static_cast<int64_t>(d);
-        if (static_cast<double>(v) != d || (e && !e->values.empty() && !e->nameOf(v)))
-          n.fail("expected a value of " + (e ? e->name : std::string("the enum")) + ", got " +
-                 detail::describeJson(*n));
-      }
-      out[0] = static_cast<float>(v);
-      return;
-    }
-    default: n.fail("this field cannot be animated");
-  }
+  // The field's own reading (as in a scene file), then as floats; whole
+  // numbers only as far as a float key holds them exactly.
+  FieldType type = t.field->type;
+  type.minInt = std::max(type.minInt, -kMaxExactInt);
+  type.maxInt = std::min(type.maxInt, kMaxExactInt);
+  const FieldKindInfo& kind = fieldKind(t.fieldKind);
+  kind.toFloats(kind.read(r, n, type, NoContext()), out);
 }
 
-Interp readInterp(const Node& n) {
-  std::string s = n.string();
+Interp readInterp(Reader& r, const Node& n) {
+  const std::string s = r.string(n);
   if (s == "constant") return Interp::Constant;
   if (s == "linear") return Interp::Linear;
   if (s == "cubic") return Interp::Cubic;
-  n.fail("expected \"constant\", \"linear\" or \"cubic\", got " + detail::describeJson(*n));
+  r.failExpected("\"constant\", \"linear\" or \"cubic\"", n);
 }
 
-Target readTarget(const Node& c) {
+Property readObjectProperty(Reader& r, const std::string& name) {
+  if (name == "position") return Property::Position;
+  if (name == "rotation") return Property::Rotation;
+  if (name == "quaternion") return Property::Quaternion;
+  if (name == "scale") return Property::Scale;
+  if (name == "active") return Property::Active;
+  r.fail(fmt::format(
+      "unknown property \"{}\" (expected position, rotation, quaternion, scale or active; "
+      "a component's field needs \"component\")",
+      name));
+}
+
+Target readTarget(Reader& r, const Node& c) {
   Target t;
-  if (c.has("path")) t.path = c.at("path").string();
-  Node prop = c.at("property");
-  std::string name = prop.nonEmptyString();
-  if (!c.has("component")) {
-    if (name == "position")
-      t.property = Property::Position;
-    else if (name == "rotation")
-      t.property = Property::Rotation;
-    else if (name == "quaternion")
-      t.property = Property::Quaternion;
-    else if (name == "scale")
-      t.property = Property::Scale;
-    else if (name == "active")
-      t.property = Property::Active;
-    else
-      prop.fail(fmt::format(
-          "unknown property \"{}\" (expected position, rotation, quaternion, scale or active; "
-          "a component's field needs \"component\")",
-          name));
-    return t;
+  if (Member path{r, c, "path", Reader::kOptional}) t.path = r.string(*path);
+  std::string name;
+  {
+    Member prop(r, c, "property");
+    name = r.nonEmptyString(*prop);
+    if (!c.has("component")) {
+      t.property = readObjectProperty(r, name);
+      return t;
+    }
   }
-  Node comp = c.at("component");
-  std::string typeName = comp.nonEmptyString();
-  t.component = Registry::instance().find(typeName);
-  if (!t.component) comp.fail(fmt::format("no component type \"{}\"", typeName));
+  {
+    Member comp(r, c, "component");
+    const std::string typeName = r.nonEmptyString(*comp);
+    t.component = Registry::instance().find(typeName);
+    if (!t.component) r.fail(fmt::format("no component type \"{}\"", typeName));
+  }
+  Member prop(r, c, "property");
   t.field = t.component->findField(name);
   if (!t.field) {
     // A component's enabled flag is not a registered field; a field of that name wins.
@@ -238,11 +175,11 @@ Target readTarget(const Node& c) {
       t.property = Property::Enabled;
       return t;
     }
-    prop.fail(fmt::format("{} has no field \"{}\"", t.component->name, name));
+    r.fail(fmt::format("{} has no field \"{}\"", t.component->name, name));
   }
-  if (!animatableKind(t.field->type.kind))
-    prop.fail(fmt::format("{}.{} is a {} and cannot be animated", t.component->name, name,
-                          t.field->type.describe()));
+  if (fieldKind(t.field->type.kind).animFloats == 0)
+    r.fail(fmt::format("{}.{} is a {} and cannot be animated", t.component->name, name,
+                       t.field->type.describe()));
   t.property = Property::Field;
   t.fieldKind = t.field->type.kind;
   return t;
@@ -259,24 +196,57 @@ float autoSlope(const Curve& c, size_t i, int d, bool wraps) {
   return (v(1) - v(n - 2)) / span;
 }
 
+void readKey(Reader& r, const Node& k, Curve& curve, size_t i) {
+  r.onlyKeys(k, {"time", "value", "interp", "inTangent", "outTangent"});
+  const int dims = curve.dims;
+  {
+    Member time(r, k, "time");
+    const double t = r.number(*time);
+    if (t < 0) r.fail(fmt::format("expected a time of 0 or more, got {:g}", t));
+    if (i > 0 && t <= curve.times[i - 1])
+      r.fail(
+          fmt::format("keys must be in time order: {:g} comes after {:g}", t, curve.times[i - 1]));
+    curve.times[i] = static_cast<float>(t);
+  }
+  {
+    Member value(r, k, "value");
+    readValue(r, *value, curve.target, &curve.values[i * dims]);
+  }
+  if (Member in{r, k, "interp", Reader::kOptional}) {
+    curve.interps[i] = readInterp(r, *in);
+    if (curve.discrete && curve.interps[i] != Interp::Constant)
+      r.fail(curve.target.describe() + " holds steps: only \"constant\" keys");
+  }
+  for (const char* side : {"inTangent", "outTangent"}) {
+    Member tan(r, k, side, Reader::kOptional);
+    if (!tan) continue;
+    if (curve.discrete) r.fail(curve.target.describe() + " holds steps: it has no tangents");
+    const bool in = side[0] == 'i';
+    float* slope = &(in ? curve.inSlopes : curve.outSlopes)[i * dims];
+    if (dims == 1)
+      *slope = static_cast<float>(r.number(*tan));  // a plain number for one value
+    else
+      r.numbers(*tan, dims, slope);
+  }
+}
+
 // Slopes the file leaves out stay NaN until finishSlopes() knows the clip's length.
-Curve readCurve(const Node& c) {
-  c.onlyKeys({"path", "component", "property", "interp", "keys"});
+Curve readCurve(Reader& r, const Node& c) {
+  r.onlyKeys(c, {"path", "component", "property", "interp", "keys"});
   Curve curve;
-  curve.target = readTarget(c);
+  curve.target = readTarget(r, c);
   curve.dims = dimsOf(curve.target);
   curve.discrete = isDiscrete(curve.target);
   Interp defaultInterp = curve.discrete ? Interp::Constant : Interp::Linear;
-  if (c.has("interp")) {
-    Node in = c.at("interp");
-    defaultInterp = readInterp(in);
+  if (Member in{r, c, "interp", Reader::kOptional}) {
+    defaultInterp = readInterp(r, *in);
     if (curve.discrete && defaultInterp != Interp::Constant)
-      in.fail(curve.target.describe() + " holds steps: only \"constant\" keys");
+      r.fail(curve.target.describe() + " holds steps: only \"constant\" keys");
   }
-  Node keys = c.at("keys");
-  keys.expectArray();
-  if (keys.size() == 0) keys.fail("a curve needs at least one key");
-  const size_t n = keys.size();
+  Member keys(r, c, "keys");
+  r.expectList(*keys);
+  if (keys->size() == 0) r.fail("a curve needs at least one key");
+  const size_t n = keys->size();
   const int dims = curve.dims;
   curve.times.resize(n);
   curve.values.resize(n * dims);
@@ -284,29 +254,8 @@ Curve readCurve(const Node& c) {
   curve.outSlopes.assign(n * dims, NAN);
   curve.interps.assign(n, defaultInterp);
   for (size_t i = 0; i < n; ++i) {
-    Node k = keys[i];
-    k.onlyKeys({"time", "value", "interp", "inTangent", "outTangent"});
-    Node time = k.at("time");
-    double t = time.number();
-    if (t < 0) time.fail(fmt::format("expected a time of 0 or more, got {:g}", t));
-    if (i > 0 && t <= curve.times[i - 1])
-      time.fail(
-          fmt::format("keys must be in time order: {:g} comes after {:g}", t, curve.times[i - 1]));
-    curve.times[i] = static_cast<float>(t);
-    readValue(k.at("value"), curve.target, &curve.values[i * dims]);
-    if (k.has("interp")) {
-      Node in = k.at("interp");
-      curve.interps[i] = readInterp(in);
-      if (curve.discrete && curve.interps[i] != Interp::Constant)
-        in.fail(curve.target.describe() + " holds steps: only \"constant\" keys");
-    }
-    for (const char* side : {"inTangent", "outTangent"}) {
-      if (!k.has(side)) continue;
-      Node tan = k.at(side);
-      if (curve.discrete) tan.fail(curve.target.describe() + " holds steps: it has no tangents");
-      const bool in = side[0] == 'i';
-      readFloats(tan, dims, &(in ? curve.inSlopes : curve.outSlopes)[i * dims]);
-    }
+    Reader::Seg s(r, i);
+    readKey(r, (*keys)[i], curve, i);
   }
   return curve;
 }
@@ -323,97 +272,114 @@ void finishSlopes(Curve& curve, float length, bool loop) {
     }
 }
 
-AnimEvent readEvent(const Node& e) {
-  e.onlyKeys({"at", "method", "arg"});
+AnimEvent readEvent(Reader& r, const Node& e) {
+  r.onlyKeys(e, {"at", "method", "arg"});
   AnimEvent ev;
-  ev.at = static_cast<float>(e.at("at").numberIn(0, 1));
-  ev.method = e.at("method").nonEmptyString();
-  if (e.has("arg")) {
-    Node a = e.at("arg");
-    if (a->is_string()) {
-      ev.arg = a->get<std::string>();
-    } else if (a->is_number_integer()) {
-      ev.arg = a->get<int64_t>();
-    } else {
-      a.fail("expected an integer or a string, got " + detail::describeJson(*a));
-    }
+  {
+    Member at(r, e, "at");
+    ev.at = static_cast<float>(r.numberIn(*at, 0, 1));
+  }
+  {
+    Member method(r, e, "method");
+    ev.method = r.nonEmptyString(*method);
+  }
+  if (Member a{r, e, "arg", Reader::kOptional}) {
+    if (a->isString())
+      ev.arg = a->asString();
+    else if (a->isInteger())
+      ev.arg = a->asInteger();
+    else
+      r.failExpected("an integer or a string", *a);
   }
   return ev;
+}
+
+// The clip's length: as written, or its last key's time.
+void readLength(Reader& r, const Node& root, AnimClip& clip, float lastKey) {
+  {
+    Member l(r, root, "length", Reader::kOptional);
+    if (!l) {
+      if (lastKey <= 0) r.fail("a clip needs \"length\" (seconds) or keys after time 0");
+      clip.length = lastKey;
+      return;
+    }
+    const double len = r.number(*l);
+    if (len <= 0) r.fail(fmt::format("expected a length above 0 seconds, got {:g}", len));
+    clip.length = static_cast<float>(len);
+  }
+  for (size_t i = 0; i < clip.curves.size(); ++i) {
+    const Curve& c = clip.curves[i];
+    if (c.times.back() <= clip.length) continue;
+    // Named at the key that is too late, though the length was read after it.
+    Reader::Seg curves(r, "curves"), curve(r, i), keys(r, "keys"), key(r, c.times.size() - 1),
+        time(r, "time");
+    r.fail(fmt::format("{:g} is after the clip's length {:g}", c.times.back(), clip.length));
+  }
 }
 
 }  // namespace
 
 namespace detail {
 
-std::vector<AnimEvent> readEvents(const Node& list) {
-  list.expectArray();
+std::vector<AnimEvent> readEvents(Reader& r, const Node& list) {
+  r.expectList(list);
   std::vector<AnimEvent> out;
-  for (size_t i = 0; i < list.size(); ++i) out.push_back(readEvent(list[i]));
+  for (size_t i = 0; i < list.size(); ++i) {
+    Reader::Seg s(r, i);
+    out.push_back(readEvent(r, list[i]));
+  }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.at < b.at; });
   return out;
 }
 
-std::shared_ptr<AnimClip> readClip(const Node& root) {
-  root.onlyKeys({"length", "wrap", "curves", "events"});
+std::shared_ptr<AnimClip> readClip(Reader& r, const Node& root) {
+  r.onlyKeys(root, {"length", "wrap", "curves", "events"});
   auto clip = std::make_shared<AnimClip>();
-  if (root.has("wrap")) {
-    Node w = root.at("wrap");
-    std::string s = w.string();
+  if (Member w{r, root, "wrap", Reader::kOptional}) {
+    const std::string s = r.string(*w);
     if (s == "loop")
       clip->loop = true;
     else if (s != "clamp")
-      w.fail("expected \"loop\" or \"clamp\", got " + describeJson(*w));
+      r.failExpected("\"loop\" or \"clamp\"", *w);
   }
-  Node curves = root.at("curves");
-  curves.expectArray();
   float lastKey = 0;
-  for (size_t i = 0; i < curves.size(); ++i) {
-    Node c = curves[i];
-    Curve curve = readCurve(c);
-    for (size_t j = 0; j < clip->curves.size(); ++j)
-      if (clip->curves[j].target.sameChannel(curve.target))
-        c.fail(fmt::format("curve {} already animates {}", j, curve.target.describe()));
-    lastKey = std::max(lastKey, curve.times.back());
-    clip->curves.push_back(std::move(curve));
+  {
+    Member curves(r, root, "curves");
+    r.expectList(*curves);
+    for (size_t i = 0; i < curves->size(); ++i) {
+      Reader::Seg s(r, i);
+      Curve curve = readCurve(r, (*curves)[i]);
+      for (size_t j = 0; j < clip->curves.size(); ++j)
+        if (clip->curves[j].target.sameChannel(curve.target))
+          r.fail(fmt::format("curve {} already animates {}", j, curve.target.describe()));
+      lastKey = std::max(lastKey, curve.times.back());
+      clip->curves.push_back(std::move(curve));
+    }
   }
-  if (root.has("length")) {
-    Node l = root.at("length");
-    double len = l.number();
-    if (len <= 0) l.fail(fmt::format("expected a length above 0 seconds, got {:g}", len));
-    clip->length = static_cast<float>(len);
-    for (size_t i = 0; i < clip->curves.size(); ++i)
-      if (clip->curves[i].times.back() > clip->length) {
-        const size_t k = clip->curves[i].times.size() - 1;
-        curves[i].at("keys")[k].at("time").fail(fmt::format(
-            "{:g} is after the clip's length {:g}", clip->curves[i].times.back(), clip->length));
-      }
-  } else {
-    if (lastKey <= 0) root.fail("a clip needs \"length\" (seconds) or keys after time 0");
-    clip->length = lastKey;
-  }
+  readLength(r, root, *clip, lastKey);
   for (Curve& c : clip->curves) finishSlopes(c, clip->length, clip->loop);
-  if (root.has("events")) clip->events = readEvents(root.at("events"));
+  if (Member events{r, root, "events", Reader::kOptional}) clip->events = readEvents(r, *events);
   return clip;
 }
 
 }  // namespace detail
 
 ClipRead parseClip(std::string_view json, std::string_view file) {
-  const std::string name(file);
-  try {
-    detail::Json doc = detail::parseDocument(json, name);
-    ClipRead r;
-    r.clip = detail::readClip(Node{&doc, "", &name});
-    r.clip->setPath(name);
-    return r;
-  } catch (const detail::ReadError& e) {
-    return {nullptr, e.text};
-  }
+  data::Errors errors;
+  Reader r(std::string(file), errors);
+  data::Document doc;
+  std::shared_ptr<AnimClip> clip;
+  // The first refusal ends the read: what follows would only repeat it.
+  if (!r.parse(json, doc) || !r.part([&] { clip = detail::readClip(r, doc.root()); }))
+    return {nullptr, errors.text()};
+  clip->setPath(std::string(file));
+  return {clip, {}};
 }
 
 ClipRead readClipAsset(const AssetLibrary& assets, std::string_view name) {
-  std::string text, error;
-  if (!detail::readAssetFile(assets, name, text, error)) return {nullptr, error};
+  std::string text;
+  data::Errors errors;
+  if (!data::readAssetText(assets, name, text, errors)) return {nullptr, errors.text()};
   return parseClip(text, name);
 }
 

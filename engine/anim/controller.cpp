@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/anim/json_reader.hpp"
+#include "engine/anim/clip_reader.hpp"
+#include "engine/core/data_file.hpp"
 
 namespace engine::anim {
-
-using detail::Node;
 
 std::string_view paramTypeName(ParamType t) {
   switch (t) {
@@ -38,217 +37,224 @@ int AnimatorController::findLayer(std::string_view n) const {
 
 namespace {
 
+using data::Node;
+using data::Reader;
+using Member = data::Reader::Member;
+
 class ControllerReader {
  public:
-  ControllerReader(AssetLibrary& assets, AnimatorController& c, const std::string& file)
-      : mAssets(assets), mC(c), mFile(file) {}
+  ControllerReader(AssetLibrary& assets, AnimatorController& c, Reader& r)
+      : mAssets(assets), mC(c), r(r) {}
 
   void read(const Node& root) {
-    root.onlyKeys({"parameters", "layers"});
-    if (root.has("parameters")) readParameters(root.at("parameters"));
-    Node layers = root.at("layers");
-    layers.expectArray();
-    if (layers.size() == 0) layers.fail("a controller needs at least one layer");
-    for (size_t i = 0; i < layers.size(); ++i) readLayer(layers[i], i);
+    r.onlyKeys(root, {"parameters", "layers"});
+    if (Member params{r, root, "parameters", Reader::kOptional}) readParameters(*params);
+    Member layers(r, root, "layers");
+    r.expectList(*layers);
+    if (layers->size() == 0) r.fail("a controller needs at least one layer");
+    for (size_t i = 0; i < layers->size(); ++i) {
+      Reader::Seg s(r, i);
+      readLayer((*layers)[i], i);
+    }
     compileChannels();
   }
 
  private:
   void readParameters(const Node& list) {
-    list.expectArray();
+    r.expectList(list);
     for (size_t i = 0; i < list.size(); ++i) {
-      Node p = list[i];
-      p.onlyKeys({"name", "type", "default"});
+      Reader::Seg s(r, i);
+      const Node p = list[i];
+      r.onlyKeys(p, {"name", "type", "default"});
       Parameter param;
-      Node name = p.at("name");
-      param.name = name.nonEmptyString();
-      if (mC.findParameter(param.name) >= 0)
-        name.fail(fmt::format("parameter \"{}\" is declared twice", param.name));
-      Node type = p.at("type");
-      std::string t = type.string();
-      if (t == "bool")
-        param.type = ParamType::Bool;
-      else if (t == "float")
-        param.type = ParamType::Float;
-      else if (t == "int")
-        param.type = ParamType::Int;
-      else if (t == "trigger")
-        param.type = ParamType::Trigger;
-      else
-        type.fail("expected \"bool\", \"float\", \"int\" or \"trigger\", got " +
-                  detail::describeJson(*type));
-      if (p.has("default")) {
-        Node d = p.at("default");
+      {
+        Member name(r, p, "name");
+        param.name = r.nonEmptyString(*name);
+        if (mC.findParameter(param.name) >= 0)
+          r.fail(fmt::format("parameter \"{}\" is declared twice", param.name));
+      }
+      {
+        Member type(r, p, "type");
+        const std::string t = r.string(*type);
+        if (t == "bool")
+          param.type = ParamType::Bool;
+        else if (t == "float")
+          param.type = ParamType::Float;
+        else if (t == "int")
+          param.type = ParamType::Int;
+        else if (t == "trigger")
+          param.type = ParamType::Trigger;
+        else
+          r.failExpected("\"bool\", \"float\", \"int\" or \"trigger\"", *type);
+      }
+      if (Member d{r, p, "default", Reader::kOptional}) {
         switch (param.type) {
-          case ParamType::Bool: param.initial = d.boolean() ? 1 : 0; break;
-          case ParamType::Float: param.initial = d.number(); break;
+          case ParamType::Bool: param.initial = r.boolean(*d) ? 1 : 0; break;
+          case ParamType::Float: param.initial = r.number(*d); break;
           case ParamType::Int:
-            if (!d->is_number_integer())
-              d.fail("expected an integer, got " + detail::describeJson(*d));
-            param.initial = static_cast<double>(d->get<int64_t>());
+            if (!d->isInteger()) r.failExpected("an integer", *d);
+            param.initial = static_cast<double>(d->asInteger());
             break;
-          case ParamType::Trigger: d.fail("a trigger starts unset; it has no default");
+          case ParamType::Trigger: r.fail("a trigger starts unset; it has no default");
         }
       }
       mC.parameters.push_back(std::move(param));
     }
   }
 
+  // At the current path: the parameter the member names.
   int parameterRef(const Node& n) {
-    std::string name = n.nonEmptyString();
-    int p = mC.findParameter(name);
-    if (p < 0) n.fail(fmt::format("no parameter \"{}\"", name));
+    const std::string name = r.nonEmptyString(n);
+    const int p = mC.findParameter(name);
+    if (p < 0) r.fail(fmt::format("no parameter \"{}\"", name));
     return p;
   }
 
   int stateRef(const Node& n, const Layer& layer) {
-    std::string name = n.nonEmptyString();
-    int s = layer.findState(name);
-    if (s < 0) n.fail(fmt::format("no state \"{}\" in layer \"{}\"", name, layer.name));
+    const std::string name = r.nonEmptyString(n);
+    const int s = layer.findState(name);
+    if (s < 0) r.fail(fmt::format("no state \"{}\" in layer \"{}\"", name, layer.name));
     return s;
   }
 
   void readLayer(const Node& l, size_t index) {
-    l.onlyKeys({"name", "weight", "default", "states", "any"});
+    r.onlyKeys(l, {"name", "weight", "default", "states", "any"});
     Layer layer;
-    layer.name = l.has("name") ? l.at("name").nonEmptyString() : fmt::format("layer {}", index);
-    if (mC.findLayer(layer.name) >= 0)
-      l.at("name").fail(fmt::format("layer \"{}\" is declared twice", layer.name));
-    if (l.has("weight")) {
-      Node w = l.at("weight");
-      layer.weight = w.numberIn(0, 1);
-      if (index == 0 && layer.weight != 1) w.fail("layer 0 always plays at weight 1");
+    if (Member name{r, l, "name", Reader::kOptional}) {
+      layer.name = r.nonEmptyString(*name);
+      if (mC.findLayer(layer.name) >= 0)
+        r.fail(fmt::format("layer \"{}\" is declared twice", layer.name));
+    } else {
+      layer.name = fmt::format("layer {}", index);
     }
-    Node states = l.at("states");
-    states.expectArray();
-    if (states.size() == 0) states.fail("a layer needs at least one state");
-    // Names first: transitions may lead to states declared after them.
-    for (size_t i = 0; i < states.size(); ++i) {
-      Node s = states[i];
-      s.expectObject();
-      Node name = s.at("name");
-      State st;
-      st.name = name.nonEmptyString();
-      if (layer.findState(st.name) >= 0)
-        name.fail(
-            fmt::format("state \"{}\" is declared twice in layer \"{}\"", st.name, layer.name));
-      layer.states.push_back(std::move(st));
+    if (Member w{r, l, "weight", Reader::kOptional}) {
+      layer.weight = r.numberIn(*w, 0, 1);
+      if (index == 0 && layer.weight != 1) r.fail("layer 0 always plays at weight 1");
     }
-    for (size_t i = 0; i < states.size(); ++i) readState(states[i], layer, layer.states[i]);
-    if (l.has("default")) layer.defaultState = stateRef(l.at("default"), layer);
-    if (l.has("any")) {
-      Node any = l.at("any");
-      any.expectArray();
-      for (size_t i = 0; i < any.size(); ++i)
-        layer.anyState.push_back(readTransition(any[i], layer, true));
+    {
+      Member states(r, l, "states");
+      r.expectList(*states);
+      if (states->size() == 0) r.fail("a layer needs at least one state");
+      // Names first: transitions may lead to states declared after them.
+      for (size_t i = 0; i < states->size(); ++i) {
+        Reader::Seg s(r, i);
+        r.expectObject((*states)[i]);
+        Member name(r, (*states)[i], "name");
+        State st;
+        st.name = r.nonEmptyString(*name);
+        if (layer.findState(st.name) >= 0)
+          r.fail(
+              fmt::format("state \"{}\" is declared twice in layer \"{}\"", st.name, layer.name));
+        layer.states.push_back(std::move(st));
+      }
+      for (size_t i = 0; i < states->size(); ++i) {
+        Reader::Seg s(r, i);
+        readState((*states)[i], layer, layer.states[i]);
+      }
+    }
+    if (Member d{r, l, "default", Reader::kOptional}) layer.defaultState = stateRef(*d, layer);
+    if (Member any{r, l, "any", Reader::kOptional}) {
+      r.expectList(*any);
+      for (size_t i = 0; i < any->size(); ++i) {
+        Reader::Seg s(r, i);
+        layer.anyState.push_back(readTransition((*any)[i], layer, true));
+      }
     }
     mC.layers.push_back(std::move(layer));
   }
 
   void readState(const Node& s, const Layer& layer, State& st) {
-    s.onlyKeys({"name", "clip", "speed", "speedParameter", "loop", "events", "transitions"});
-    if (s.has("clip")) {
-      Node c = s.at("clip");
-      if (c->is_object()) {
-        st.clip = detail::readClip(c);
-        st.clip->setPath(fmt::format("{}#{}/{}", mFile, layer.name, st.name));
+    r.onlyKeys(s, {"name", "clip", "speed", "speedParameter", "loop", "events", "transitions"});
+    if (Member c{r, s, "clip", Reader::kOptional}) {
+      if (c->isObject()) {
+        st.clip = detail::readClip(r, *c);
+        st.clip->setPath(fmt::format("{}#{}/{}", r.file(), layer.name, st.name));
       } else {
-        st.clip = loadClip(c);
+        st.clip = loadClip(*c);
       }
     }
-    if (s.has("speed")) {
-      Node sp = s.at("speed");
-      st.speed = sp.number();
-      if (st.speed < 0) sp.fail(fmt::format("expected a speed of 0 or more, got {:g}", st.speed));
+    if (Member sp{r, s, "speed", Reader::kOptional}) {
+      st.speed = r.number(*sp);
+      if (st.speed < 0) r.fail(fmt::format("expected a speed of 0 or more, got {:g}", st.speed));
     }
-    if (s.has("speedParameter")) {
-      Node sp = s.at("speedParameter");
-      st.speedParameter = parameterRef(sp);
-      if (mC.parameters[st.speedParameter].type != ParamType::Float)
-        sp.fail(fmt::format("parameter \"{}\" is a {}; a speed multiplier is a float",
-                            mC.parameters[st.speedParameter].name,
-                            paramTypeName(mC.parameters[st.speedParameter].type)));
+    if (Member sp{r, s, "speedParameter", Reader::kOptional}) {
+      st.speedParameter = parameterRef(*sp);
+      const Parameter& p = mC.parameters[st.speedParameter];
+      if (p.type != ParamType::Float)
+        r.fail(fmt::format("parameter \"{}\" is a {}; a speed multiplier is a float", p.name,
+                           paramTypeName(p.type)));
     }
     st.loop = st.clip ? st.clip->loop : false;
-    if (s.has("loop")) st.loop = s.at("loop").boolean();
+    if (Member loop{r, s, "loop", Reader::kOptional}) st.loop = r.boolean(*loop);
     st.length = st.clip ? st.clip->length : 1.0;
     if (st.clip) st.events = st.clip->events;
-    if (s.has("events")) {
-      std::vector<AnimEvent> own = detail::readEvents(s.at("events"));
+    if (Member events{r, s, "events", Reader::kOptional}) {
+      std::vector<AnimEvent> own = detail::readEvents(r, *events);
       st.events.insert(st.events.end(), own.begin(), own.end());
       std::stable_sort(st.events.begin(), st.events.end(),
                        [](auto& a, auto& b) { return a.at < b.at; });
     }
-    if (s.has("transitions")) {
-      Node list = s.at("transitions");
-      list.expectArray();
-      for (size_t i = 0; i < list.size(); ++i)
-        st.transitions.push_back(readTransition(list[i], layer, false));
+    if (Member list{r, s, "transitions", Reader::kOptional}) {
+      r.expectList(*list);
+      for (size_t i = 0; i < list->size(); ++i) {
+        Reader::Seg si(r, i);
+        st.transitions.push_back(readTransition((*list)[i], layer, false));
+      }
     }
   }
 
   AssetRef<AnimClip> loadClip(const Node& c) {
-    std::string name = c.nonEmptyString();
-    AssetLoad r = mAssets.load(AnimClip::kKind, name);
-    auto clip = std::dynamic_pointer_cast<AnimClip>(r.asset);
-    if (!clip) c.fail(fmt::format("cannot load clip \"{}\": {}", name, r.error));
+    const std::string name = r.nonEmptyString(c);
+    AssetLoad load = mAssets.load(AnimClip::kKind, name);
+    auto clip = std::dynamic_pointer_cast<AnimClip>(load.asset);
+    if (!clip) r.fail(fmt::format("cannot load clip \"{}\": {}", name, load.error));
     return clip;
   }
 
   Transition readTransition(const Node& t, const Layer& layer, bool any) {
     if (any)
-      t.onlyKeys({"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"});
+      r.onlyKeys(t, {"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"});
     else
-      t.onlyKeys({"to", "conditions", "exitTime", "duration", "offset"});
+      r.onlyKeys(t, {"to", "conditions", "exitTime", "duration", "offset"});
     Transition tr;
-    tr.to = stateRef(t.at("to"), layer);
-    if (t.has("conditions")) {
-      Node list = t.at("conditions");
-      list.expectArray();
-      for (size_t i = 0; i < list.size(); ++i) tr.conditions.push_back(readCondition(list[i]));
+    {
+      Member to(r, t, "to");
+      tr.to = stateRef(*to, layer);
     }
-    if (t.has("exitTime")) {
-      Node e = t.at("exitTime");
+    if (Member list{r, t, "conditions", Reader::kOptional}) {
+      r.expectList(*list);
+      for (size_t i = 0; i < list->size(); ++i) {
+        Reader::Seg s(r, i);
+        tr.conditions.push_back(readCondition((*list)[i]));
+      }
+    }
+    if (Member e{r, t, "exitTime", Reader::kOptional}) {
       tr.hasExitTime = true;
-      tr.exitTime = e.number();
-      if (tr.exitTime < 0) e.fail(fmt::format("expected 0 or more, got {:g}", tr.exitTime));
+      tr.exitTime = r.number(*e);
+      if (tr.exitTime < 0) r.fail(fmt::format("expected 0 or more, got {:g}", tr.exitTime));
     }
     if (!tr.hasExitTime && tr.conditions.empty())
-      t.fail("a transition needs conditions or an \"exitTime\" (else it would fire every frame)");
-    if (t.has("duration")) {
-      Node d = t.at("duration");
-      tr.duration = d.number();
-      if (tr.duration < 0) d.fail(fmt::format("expected 0 or more seconds, got {:g}", tr.duration));
+      r.fail("a transition needs conditions or an \"exitTime\" (else it would fire every frame)");
+    if (Member d{r, t, "duration", Reader::kOptional}) {
+      tr.duration = r.number(*d);
+      if (tr.duration < 0) r.fail(fmt::format("expected 0 or more seconds, got {:g}", tr.duration));
     }
-    if (t.has("offset")) tr.offset = t.at("offset").numberIn(0, 1);
-    if (any && t.has("canTransitionToSelf"))
-      tr.canTransitionToSelf = t.at("canTransitionToSelf").boolean();
+    if (Member o{r, t, "offset", Reader::kOptional}) tr.offset = r.numberIn(*o, 0, 1);
+    if (any)
+      if (Member self{r, t, "canTransitionToSelf", Reader::kOptional})
+        tr.canTransitionToSelf = r.boolean(*self);
     return tr;
   }
 
-  Condition readCondition(const Node& c) {
-    c.onlyKeys({"parameter", "mode", "value"});
-    Condition cond;
-    cond.parameter = parameterRef(c.at("parameter"));
-    const Parameter& p = mC.parameters[cond.parameter];
-    std::string mode;
-    if (c.has("mode")) {
-      mode = c.at("mode").string();
-    } else if (p.type == ParamType::Trigger) {
-      mode = "trigger";
-    } else if (p.type == ParamType::Bool) {
-      mode = "true";
-    } else {
-      c.fail(fmt::format("a condition on the {} \"{}\" needs a \"mode\" (greater, less{})",
-                         paramTypeName(p.type), p.name,
-                         p.type == ParamType::Int ? ", equals, notEquals" : ""));
-    }
-    struct ModeInfo {
-      const char* name;
-      ConditionMode mode;
-      bool needsValue;
-      bool forBool, forFloat, forInt, forTrigger;
-    };
+  struct ModeInfo {
+    const char* name;
+    ConditionMode mode;
+    bool needsValue;
+    bool forBool, forFloat, forInt, forTrigger;
+  };
+
+  // The condition's mode, as written or implied by its parameter's type.
+  const ModeInfo& readMode(const Node& c, const Parameter& p, std::string& mode) {
     static const ModeInfo kModes[] = {
         {"greater", ConditionMode::Greater, true, false, true, true, false},
         {"less", ConditionMode::Less, true, false, true, true, false},
@@ -258,12 +264,22 @@ class ControllerReader {
         {"false", ConditionMode::False, false, true, false, false, false},
         {"trigger", ConditionMode::Trigger, false, false, false, false, true},
     };
+    Member written(r, c, "mode", Reader::kOptional);
+    if (written)
+      mode = r.string(*written);
+    else if (p.type == ParamType::Trigger)
+      mode = "trigger";
+    else if (p.type == ParamType::Bool)
+      mode = "true";
+    else
+      r.fail(fmt::format("a condition on the {} \"{}\" needs a \"mode\" (greater, less{})",
+                         paramTypeName(p.type), p.name,
+                         p.type == ParamType::Int ? ", equals, notEquals" : ""));
     const ModeInfo* info = nullptr;
     for (const ModeInfo& m : kModes)
       if (mode == m.name) info = &m;
-    Node where = c.has("mode") ? c.at("mode") : c;
     if (!info)
-      where.fail(fmt::format(
+      r.fail(fmt::format(
           "unknown mode \"{}\" (expected greater, less, equals, notEquals, true, false or trigger)",
           mode));
     const bool fits = (p.type == ParamType::Bool && info->forBool) ||
@@ -271,16 +287,28 @@ class ControllerReader {
                       (p.type == ParamType::Int && info->forInt) ||
                       (p.type == ParamType::Trigger && info->forTrigger);
     if (!fits)
-      where.fail(fmt::format("mode \"{}\" does not apply to the {} \"{}\"", mode,
-                             paramTypeName(p.type), p.name));
-    cond.mode = info->mode;
-    if (info->needsValue) {
-      Node v = c.at("value");
-      cond.threshold = v.number();
-      if (p.type == ParamType::Int && !v->is_number_integer())
-        v.fail("expected an integer, got " + detail::describeJson(*v));
-    } else if (c.has("value")) {
-      c.at("value").fail(fmt::format("mode \"{}\" takes no value", mode));
+      r.fail(fmt::format("mode \"{}\" does not apply to the {} \"{}\"", mode, paramTypeName(p.type),
+                         p.name));
+    return *info;
+  }
+
+  Condition readCondition(const Node& c) {
+    r.onlyKeys(c, {"parameter", "mode", "value"});
+    Condition cond;
+    {
+      Member param(r, c, "parameter");
+      cond.parameter = parameterRef(*param);
+    }
+    const Parameter& p = mC.parameters[cond.parameter];
+    std::string mode;
+    const ModeInfo& info = readMode(c, p, mode);
+    cond.mode = info.mode;
+    if (info.needsValue) {
+      Member v(r, c, "value");
+      cond.threshold = r.number(*v);
+      if (p.type == ParamType::Int && !v->isInteger()) r.failExpected("an integer", *v);
+    } else if (Member v{r, c, "value", Reader::kOptional}) {
+      r.fail(fmt::format("mode \"{}\" takes no value", mode));
     }
     return cond;
   }
@@ -312,27 +340,27 @@ class ControllerReader {
 
   AssetLibrary& mAssets;
   AnimatorController& mC;
-  const std::string& mFile;
+  Reader& r;
 };
 
 }  // namespace
 
 ControllerRead parseController(AssetLibrary& assets, std::string_view json, std::string_view file) {
-  const std::string name(file);
-  try {
-    detail::Json doc = detail::parseDocument(json, name);
-    auto c = std::make_shared<AnimatorController>();
-    ControllerReader(assets, *c, name).read(Node{&doc, "", &name});
-    c->setPath(name);
-    return {c, {}};
-  } catch (const detail::ReadError& e) {
-    return {nullptr, e.text};
-  }
+  data::Errors errors;
+  Reader r(std::string(file), errors);
+  data::Document doc;
+  auto c = std::make_shared<AnimatorController>();
+  // The first refusal ends the read: what follows would only repeat it.
+  if (!r.parse(json, doc) || !r.part([&] { ControllerReader(assets, *c, r).read(doc.root()); }))
+    return {nullptr, errors.text()};
+  c->setPath(std::string(file));
+  return {c, {}};
 }
 
 ControllerRead readControllerAsset(AssetLibrary& assets, std::string_view name) {
-  std::string text, error;
-  if (!detail::readAssetFile(assets, name, text, error)) return {nullptr, error};
+  std::string text;
+  data::Errors errors;
+  if (!data::readAssetText(assets, name, text, errors)) return {nullptr, errors.text()};
   return parseController(assets, text, name);
 }
 

@@ -31,13 +31,17 @@ void expectError(const std::string& got, const std::string& want) {
   }
 }
 
+// A clip whose "curves" nests lists past what a data file may nest.
+const std::string kTooDeep = R"({"curves": )" + std::string(150, '[') + std::string(150, ']') + "}";
+
 // A valid first key and curve head, so each case breaks one thing.
 #define POS_CURVE(keys) R"({"curves": [{"property": "position", "keys": )" keys "}]}"
 
 const Broken kBrokenClips[] = {
-    {"NotJson", R"({"curves": [)", "door.anim.json: not valid JSON: parse error at line 1..."},
+    {"NotJson", R"({"curves": [)",
+     "door.anim.json: line 1, column 13: not valid JSON: syntax error..."},
     {"NumberOutOfRange", POS_CURVE(R"([{"time": 0, "value": [0, 1e400, 0]}])"),
-     "door.anim.json: not valid JSON: number overflow parsing '1e400'"},
+     "door.anim.json: /: not valid JSON: number overflow parsing '1e400'"},
     {"FieldValueNotANumber",
      R"({"curves": [{"component": "TestLamp", "property": "intensity",
          "keys": [{"time": 0, "value": 1}, {"time": 1, "value": "x"}]}]})",
@@ -73,11 +77,11 @@ const Broken kBrokenClips[] = {
     {"IntNotWhole",
      R"({"curves": [{"component": "TestLamp", "property": "level",
          "keys": [{"time": 1, "value": 1.5}]}]})",
-     "door.anim.json: /curves/0/keys/0/value: expected an integer within ±16777216, got 1.5"},
+     "door.anim.json: /curves/0/keys/0/value: expected an integer, got 1.5"},
     {"EnumUnknownName",
      R"({"curves": [{"component": "TestLamp", "property": "mode",
          "keys": [{"time": 1, "value": "strobe"}]}]})",
-     R"(door.anim.json: /curves/0/keys/0/value: expected a value of LampMode, got "strobe")"},
+     R"(door.anim.json: /curves/0/keys/0/value: expected a value of LampMode (off, steady, blink), got "strobe")"},
     {"BadColour",
      R"({"curves": [{"component": "TestLamp", "property": "color",
          "keys": [{"time": 1, "value": "#12"}]}]})",
@@ -93,7 +97,7 @@ const Broken kBrokenClips[] = {
          "keys": [{"time": 2, "value": [0, 0, 0]}]}]})",
      "door.anim.json: /curves/0/keys/0/time: 2 is after the clip's length 1"},
     {"NoLength", POS_CURVE(R"([{"time": 0, "value": [0, 0, 0]}])"),
-     "door.anim.json: a clip needs \"length\" (seconds) or keys after time 0"},
+     "door.anim.json: /: a clip needs \"length\" (seconds) or keys after time 0"},
     {"ZeroLength", R"({"length": 0, "curves": []})",
      "door.anim.json: /length: expected a length above 0 seconds, got 0"},
     {"MisspelledKey", R"({"lenght": 1, "curves": []})",
@@ -106,7 +110,17 @@ const Broken kBrokenClips[] = {
     {"EventArgumentList",
      R"({"length": 1, "curves": [], "events": [{"at": 0.5, "method": "mark", "arg": [1]}]})",
      "door.anim.json: /events/0/arg: expected an integer or a string, got a list of 1"},
-    {"NotAnObject", "[1, 2]", "door.anim.json: expected an object, got a list of 2"},
+    {"NotAnObject", "[1, 2]", "door.anim.json: /: expected an object, got a list of 2"},
+    {"MissingCurves", R"({"length": 1})", R"(door.anim.json: /: missing "curves")"},
+    {"MissingKeyTime", POS_CURVE(R"([{"value": [0, 0, 0]}])"),
+     R"(door.anim.json: /curves/0/keys/0: missing "time")"},
+    {"CurvesNotAList", R"({"length": 1, "curves": {}})",
+     "door.anim.json: /curves: expected a list, got an object"},
+    {"MisspelledKeyKey", POS_CURVE(R"([{"time": 0, "vaule": [0, 0, 0]}])"),
+     "door.anim.json: /curves/0/keys/0/vaule: unknown key \"vaule\" (expected one of: time, "
+     "value, interp, inTangent, outTangent)"},
+    {"TooDeep", kTooDeep.c_str(),
+     "door.anim.json: line 1: nested deeper than 100 levels of lists and objects"},
 };
 
 class BrokenClip : public testing::TestWithParam<Broken> {};
@@ -141,9 +155,9 @@ const Broken kBrokenControllers[] = {
            ""),
      R"(hands.animator.json: /layers/0/states/0/transitions/0/conditions/0/parameter: no parameter "pickupp")"},
     {"MissingClip", HANDS("", R"(, "clip": "nothere.anim.json")", ""),
-     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "nothere.anim.json": nothere.anim.json: cannot read the file ...)"},
+     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "nothere.anim.json": nothere.anim.json: /: cannot read the file ...)"},
     {"ClipOutsideTheAssetFolder", HANDS("", R"(, "clip": "../secret.anim.json")", ""),
-     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "../secret.anim.json": ../secret.anim.json: refused: asset paths stay inside the asset folder)"},
+     R"(hands.animator.json: /layers/0/states/0/clip: cannot load clip "../secret.anim.json": ../secret.anim.json: /: refused: asset paths stay inside the asset folder)"},
     {"BrokenInlineClip",
      HANDS("",
            R"(, "clip": {"curves": [{"property": "scale", "keys": [{"time": 1, "value": 5}]}]})",
@@ -206,6 +220,13 @@ const Broken kBrokenControllers[] = {
      "hands.animator.json: /layers: a controller needs at least one layer"},
     {"NoStates", R"({"layers": [{"states": []}]})",
      "hands.animator.json: /layers/0/states: a layer needs at least one state"},
+    {"MissingLayers", R"({"parameters": []})", R"(hands.animator.json: /: missing "layers")"},
+    {"MissingTransitionTarget", HANDS("", R"(, "transitions": [{"exitTime": 1}])", ""),
+     R"(hands.animator.json: /layers/0/states/0/transitions/0: missing "to")"},
+    {"LayersNotAList", R"({"layers": "hands"})",
+     R"(hands.animator.json: /layers: expected a list, got "hands")"},
+    {"TooDeepController", kTooDeep.c_str(),
+     "hands.animator.json: line 1: nested deeper than 100 levels of lists and objects"},
     {"MisspelledStateKey", HANDS("", R"(, "clips": "x")", ""),
      "hands.animator.json: /layers/0/states/0/clips: unknown key \"clips\" (expected one of: "
      "name, clip, speed, speedParameter, loop, events, transitions)"},
