@@ -195,6 +195,9 @@ class Reader {
   [[noreturn]] void fail(std::string_view message);
   // fail("expected <what>, got <got>").
   [[noreturn]] void failExpected(std::string_view what, const Node& got);
+  // fail("unknown key \"<key>\" of <what> (expected one of: <keys>)"), for a
+  // reader whose keys are not all in one table (a material's "_Name" colours).
+  [[noreturn]] void unknownKey(std::string_view key, std::string_view keys, std::string_view what);
   // Runs `f`; a refusal inside ends `f` only. False when `f` was ended so.
   template <class F>
   bool part(F&& f) {
@@ -245,7 +248,6 @@ class Reader {
 
  private:
   void push(std::string_view key);
-  [[noreturn]] void unknownKey(std::string_view key, std::string_view keys, std::string_view what);
 
   std::string mFile;
   Errors& mErrors;

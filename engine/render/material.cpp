@@ -1,14 +1,10 @@
 #include "engine/render/material.hpp"
 
-#include <cstdlib>
+#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/data_file.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/nesting.hpp"
 
 namespace engine::render {
 
@@ -47,65 +43,84 @@ std::shared_ptr<Material> Material::clone() const {
   return m;
 }
 
+namespace {
+
+using data::Node;
+using data::Reader;
+
+void readShader(Reader& r, const Node& v, Material& m) {
+  static const std::pair<const char*, ShaderKind> kinds[] = {
+      {"lit", ShaderKind::Lit},
+      {"unlit", ShaderKind::Unlit},
+      {"transparent", ShaderKind::Transparent},
+      {"additive", ShaderKind::Additive}};
+  for (auto& [n, k] : kinds)
+    if (v.isString() && v.asString() == n) return void(m.shader = k);
+  r.failExpected("one of \"lit\", \"unlit\", \"transparent\", \"additive\"", v);
+}
+
+// "color", "emission" and any "_Name".
+void readColour(Reader& r, const Node& v, Material& m, std::string_view name) {
+  Color c;
+  if (!v.isString() || !Color::parseHex(v.asString(), c))
+    r.failExpected("a colour \"#rrggbb\" or \"#rrggbbaa\"", v);
+  m.setColor(name, c);
+}
+
+void readTexture(Reader& r, const Node& v, Material& m, AssetLibrary& assets) {
+  if (!v.isString()) r.failExpected("a texture path", v);
+  AssetLoad t = assets.load(Texture::kKind, v.asString());
+  if (!t.asset) r.fail("expected a texture: " + t.error);
+  m.texture = std::dynamic_pointer_cast<Texture>(t.asset);
+}
+
+// clang-format off
+constexpr Reader::Key<Material> kMaterialKeys[] = {
+    {"shader", readShader},
+    {"color", [](Reader& r, const Node& v, Material& m) { readColour(r, v, m, Material::kColor); }},
+    {"emission", [](Reader& r, const Node& v, Material& m) {
+       readColour(r, v, m, Material::kEmissionColor); }},
+    {"tiling", [](Reader& r, const Node& v, Material& m) { r.numbers(v, 2, &m.tiling.x); }},
+    {"doubleSided", [](Reader& r, const Node& v, Material& m) { m.doubleSided = r.boolean(v); }},
+    {"fog", [](Reader& r, const Node& v, Material& m) { m.fog = r.boolean(v); }},
+    {"renderQueue", [](Reader& r, const Node& v, Material& m) {
+       m.renderQueue = static_cast<int>(r.integerIn(v, INT32_MIN, INT32_MAX)); }},
+    {"comment", nullptr},
+};
+// clang-format on
+
+// Every member its own part, so one pass names every mistake of the file.
+void readMaterial(Reader& r, const Node& root, Material& m, AssetLibrary& assets) {
+  r.expectObject(root, "a material {\"shader\": ..., \"color\": ...}");
+  for (size_t i = 0; i < root.size(); ++i) {
+    const std::string_view key = root.keyAt(i);
+    const Node value = root.valueAt(i);
+    Reader::Seg s(r, key);
+    r.part([&] {
+      if (key.starts_with("_")) return readColour(r, value, m, key);
+      if (key == "texture") return readTexture(r, value, m, assets);
+      for (const Reader::Key<Material>& k : kMaterialKeys)
+        if (k.key == key) return k.read ? k.read(r, value, m) : void();
+      r.unknownKey(key,
+                   "shader, color, emission, _Name colours, texture, tiling, doubleSided, fog, "
+                   "renderQueue",
+                   "a material");
+    });
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Material> parseMaterial(AssetLibrary& assets, std::string_view text,
-                                        std::string& error) {
-  using nlohmann::json;
-  if (Nesting n = jsonNesting(text); n.tooDeep()) {
-    error = fmt::format("line {}: nested deeper than {} levels of lists and objects", n.tooDeepAt,
-                        kMaxDataNesting);
-    return nullptr;
-  }
-  json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "expected a JSON object";
-    return nullptr;
-  }
+                                        std::string& error, std::string_view file) {
+  data::Errors errors;
+  Reader r(std::string(file), errors);
+  data::Document doc;
   auto m = std::make_shared<Material>();
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    const json& v = it.value();
-    auto fail = [&](std::string what) {
-      error = "\"" + key + "\": expected " + std::move(what);
-      return nullptr;
-    };
-    if (key == "shader") {
-      static const std::pair<const char*, ShaderKind> kinds[] = {
-          {"lit", ShaderKind::Lit},
-          {"unlit", ShaderKind::Unlit},
-          {"transparent", ShaderKind::Transparent},
-          {"additive", ShaderKind::Additive}};
-      bool found = false;
-      for (auto& [n, k] : kinds)
-        if (v.is_string() && v.get<std::string>() == n) m->shader = k, found = true;
-      if (!found) return fail("one of \"lit\", \"unlit\", \"transparent\", \"additive\"");
-    } else if (key == "color" || key == "emission" || key.starts_with("_")) {
-      Color c;
-      if (!v.is_string() || !Color::parseHex(v.get<std::string>(), c))
-        return fail("a colour \"#rrggbb\" or \"#rrggbbaa\"");
-      const std::string name = key == "color"      ? std::string(Material::kColor)
-                               : key == "emission" ? std::string(Material::kEmissionColor)
-                                                   : key;
-      m->setColor(name, c);
-    } else if (key == "texture") {
-      if (!v.is_string()) return fail("a texture path");
-      AssetLoad t = assets.load(Texture::kKind, v.get<std::string>());
-      if (!t.asset) return fail("a texture: " + t.error);
-      m->texture = std::dynamic_pointer_cast<Texture>(t.asset);
-    } else if (key == "tiling") {
-      if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        return fail("[u, v]");
-      m->tiling = {v[0].get<float>(), v[1].get<float>()};
-    } else if (key == "doubleSided" || key == "fog") {
-      if (!v.is_boolean()) return fail("true or false");
-      (key == "fog" ? m->fog : m->doubleSided) = v.get<bool>();
-    } else if (key == "renderQueue") {
-      if (!v.is_number_integer()) return fail("an integer");
-      m->renderQueue = v.get<int>();
-    } else if (key != "comment") {
-      return fail(
-          "no such key (known: shader, color, emission, _Name colours, texture, tiling, "
-          "doubleSided, fog, renderQueue, comment)");
-    }
+  if (r.parse(text, doc)) r.part([&] { readMaterial(r, doc.root(), *m, assets); });
+  if (!errors.ok()) {
+    error = errors.text();
+    return nullptr;
   }
   return m;
 }
@@ -113,20 +128,18 @@ std::shared_ptr<Material> parseMaterial(AssetLibrary& assets, std::string_view t
 namespace {
 
 AssetLoad loadMaterial(AssetLibrary& lib, std::string_view path) {
-  namespace fs = std::filesystem;
   std::string rel(path);
   if (!rel.ends_with(".json")) rel = "materials/" + rel + ".json";
-  const fs::path file = lib.resolve(rel);
+  const std::string file = lib.resolve(rel);
   if (file.empty())
     return {nullptr, "material path \"" + std::string(path) + "\" leaves the asset folder"};
-  std::ifstream in(file);
-  if (!in)
-    return {nullptr, "no material \"" + std::string(path) + "\" (expected " + file.string() + ")"};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string error;
-  auto m = parseMaterial(lib, ss.str(), error);
-  if (!m) return {nullptr, file.string() + ": " + error};
+  if (!std::filesystem::is_regular_file(file))
+    return {nullptr, "no material \"" + std::string(path) + "\" (expected " + file + ")"};
+  std::string text, error;
+  data::Errors errors;
+  if (!data::readFileText(file, text, errors, rel)) return {nullptr, errors.text()};
+  auto m = parseMaterial(lib, text, error, rel);
+  if (!m) return {nullptr, error};
   return {m, {}};
 }
 

@@ -65,12 +65,14 @@ class Material : public Asset {
   uint32_t mVersion = 0;
 };
 
-// Parses a material from its JSON text; null and `error` (what was expected
-// where) on bad input. Keys: "shader" ("lit", "unlit", "transparent",
-// "additive"), "color", "emission" (or any "_Name": "#rrggbb[aa]"),
-// "texture" (a texture asset path, e.g. "brick"), "tiling" [u, v],
-// "doubleSided", "fog", "renderQueue". Textures come through `assets`.
+// Parses a material from its JSON text; null and `error` on bad input: every
+// mistake, one a line, as "file: /path: what was expected" (`file` names the
+// text). Keys: "shader" ("lit", "unlit", "transparent", "additive"), "color",
+// "emission" (or any "_Name": "#rrggbb[aa]"), "texture" (a texture asset
+// path, e.g. "brick"), "tiling" [u, v], "doubleSided", "fog", "renderQueue".
+// Textures come through `assets`.
 std::shared_ptr<Material> parseMaterial(AssetLibrary& assets, std::string_view json,
-                                        std::string& error);
+                                        std::string& error,
+                                        std::string_view file = "material.json");
 
 }  // namespace engine::render

@@ -1,6 +1,7 @@
 // The TOML reader of sound descriptions: every key is checked against the
 // keys it may be, every number for type, finiteness and range. The first
-// problem ends the read with "file: key.path: expected ..., got ...".
+// problem ends the read with "file: key.path: expected ..., got ...", in the
+// data files' error list (data_file.hpp) and under their nesting limit.
 #include "engine/audio/synth/sound_description.hpp"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include <toml++/toml.h>
 
+#include "engine/core/data_file.hpp"
 #include "engine/core/nesting.hpp"
 
 namespace engine::audio::synth {
@@ -30,12 +32,15 @@ std::string describe(const toml::node& n) {
   }
 }
 
+// The data files' error list (data_file.hpp), keys as TOML writes them
+// ("layer[0].filter.freq"). The first refusal is the one kept: the reader
+// stops there.
 struct Errors {
   std::string file;
-  std::string message;
-  bool failed() const { return !message.empty(); }
+  data::Errors& list;
+  bool failed() const { return !list.ok(); }
   bool fail(const std::string& path, const std::string& what) {
-    if (message.empty()) message = fmt::format("{}: {}: {}", file, path, what);
+    if (list.ok()) list.add(file, path, what);
     return false;
   }
 };
@@ -508,19 +513,22 @@ bool noteFrequency(std::string_view name, float& hz) {
 }
 
 bool parseSoundDescription(std::string_view text, std::string_view file, SoundDescription& out,
-                           std::string& error) {
-  Errors e{std::string(file), {}};
+                           data::Errors& errors) {
+  Errors e{std::string(file), errors};
   toml::table root;
   if (Nesting n = tomlNesting(text); n.tooDeep()) {
-    error = fmt::format("{}:{}: nested deeper than {} levels of tables, keys and lists", file,
-                        n.tooDeepAt, kMaxDataNesting);
+    errors.add(
+        e.file, fmt::format("line {}", n.tooDeepAt),
+        fmt::format("nested deeper than {} levels of tables, keys and lists", kMaxDataNesting));
     return false;
   }
   try {
     root = toml::parse(text, std::string_view(file));
   } catch (const toml::parse_error& err) {
-    error = fmt::format("{}:{}:{}: {}", file, err.source().begin.line, err.source().begin.column,
-                        err.description());
+    errors.add(
+        e.file,
+        fmt::format("line {}, column {}", err.source().begin.line, err.source().begin.column),
+        fmt::format("not valid TOML: {}", err.description()));
     return false;
   }
   SoundDescription d;
@@ -557,12 +565,17 @@ bool parseSoundDescription(std::string_view text, std::string_view file, SoundDe
   }
   t.finish();
   if (!e.failed() && d.layers.empty()) e.fail("layer", "a sound needs at least one [[layer]]");
-  if (e.failed()) {
-    error = e.message;
-    return false;
-  }
+  if (e.failed()) return false;
   out = std::move(d);
   return true;
+}
+
+bool parseSoundDescription(std::string_view text, std::string_view file, SoundDescription& out,
+                           std::string& error) {
+  data::Errors errors;
+  if (parseSoundDescription(text, file, out, errors)) return true;
+  error = errors.text();
+  return false;
 }
 
 }  // namespace engine::audio::synth

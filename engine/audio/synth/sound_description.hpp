@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine::data {
+struct Errors;
+}
+
 namespace engine::audio::synth {
 
 enum class Wave : uint8_t { Sine, Triangle, Saw, Square, Pulse, Noise, Glottal, Impulses, Modal };
@@ -130,7 +134,12 @@ inline constexpr int kMaxLayers = 64;
 inline constexpr int kMaxInstances = 4096;  // notes x repeats of one layer
 
 // Parses TOML text; `file` names the source in errors. On failure returns
-// false with `error` as "file: key.path: what was expected".
+// false with the refusal in `errors`, shaped as the JSON data files' are
+// (engine/core/data_file.hpp): "file: key.path: what was expected", or
+// "file: line 3, column 7: not valid TOML: ..." for text that is not TOML.
+bool parseSoundDescription(std::string_view text, std::string_view file, SoundDescription& out,
+                           data::Errors& errors);
+// The same, with the refusal as its text.
 bool parseSoundDescription(std::string_view text, std::string_view file, SoundDescription& out,
                            std::string& error);
 

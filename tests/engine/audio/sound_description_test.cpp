@@ -18,6 +18,14 @@ class BadDescription : public ::testing::TestWithParam<BadCase> {};
 
 constexpr const char* kLayer = "\n[[layer]]\nwave = \"noise\"\n";
 
+// Dotted keys past what a data file may nest.
+std::string tooDeep() {
+  std::string t = "length = 1\n[a";
+  for (int i = 0; i < 150; ++i) t += ".a";
+  return t + "]\nx = 1\n";
+}
+const std::string kTooDeep = tooDeep();
+
 TEST_P(BadDescription, IsRefusedWithFileAndKey) {
   const BadCase& c = GetParam();
   SoundDescription d;
@@ -30,7 +38,7 @@ TEST_P(BadDescription, IsRefusedWithFileAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadDescription,
     ::testing::Values(
-        BadCase{"syntax", "length = = 1", "bad.toml:1:"},
+        BadCase{"syntax", "length = = 1", "bad.toml: line 1, column 10: not valid TOML: "},
         BadCase{"no_length", "[[layer]]\nwave = \"noise\"", "length: every sound needs its length"},
         BadCase{"no_layer", "length = 1", "layer: a sound needs at least one [[layer]]"},
         BadCase{"unknown_top_key", "length = 1\nlenght = 2\n[[layer]]\nwave = \"noise\"",
@@ -92,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"both_gains", "length = 1\n[[layer]]\nwave = \"noise\"\ngain = 1\ngain_db = -3",
                 "give gain or gain_db"},
         BadCase{"layer_not_table", "length = 1\nlayer = 3",
-                "layer: expected [[layer]] tables, got 3"}),
+                "layer: expected [[layer]] tables, got 3"},
+        BadCase{"too_deep", kTooDeep.c_str(),
+                "bad.toml: line 2: nested deeper than 100 levels of tables, keys and lists"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundDescription, ReadsEveryPartOfAGoodOne) {

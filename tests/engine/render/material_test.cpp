@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/render/material.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "tests/support/test_world.hpp"
 
 using namespace engine;
 using namespace engine::render;
@@ -22,8 +25,7 @@ TEST(Material, UnsetColoursReadWhiteBaseAndBlackEmission) {
 TEST(Material, ParsesEveryKey) {
   std::string error;
   AssetLibrary assets;
-  auto m = parseMaterial(assets,
-                         R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
+  auto m = parseMaterial(assets, R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
                               "_TopColor": "#0000ff", "texture": "brick", "tiling": [0.5, 2],
                               "doubleSided": true, "fog": false, "renderQueue": 3})",
                          error);
@@ -40,28 +42,81 @@ TEST(Material, ParsesEveryKey) {
   EXPECT_EQ(m->renderQueue, 3);
 }
 
+// Each case breaks one thing; the error names the file, the path in it and
+// what was expected.
 struct BadMaterial {
-  const char* json;
-  const char* mention;
+  const char* name;
+  std::string json;
+  const char* error;  // the whole message, or its start when it ends in "..."
 };
+void PrintTo(const BadMaterial& b, std::ostream* os) { *os << b.name; }
+
 class MaterialRefuses : public testing::TestWithParam<BadMaterial> {};
 
-TEST_P(MaterialRefuses, SayingWhatWasExpected) {
+TEST_P(MaterialRefuses, NamingFilePathAndWhatWasExpected) {
   std::string error;
   AssetLibrary assets;
-  EXPECT_FALSE(parseMaterial(assets, GetParam().json, error));
-  EXPECT_NE(error.find(GetParam().mention), std::string::npos) << error;
+  EXPECT_FALSE(parseMaterial(assets, GetParam().json, error, "brick.json"));
+  const std::string want = GetParam().error;
+  if (want.ends_with("..."))
+    EXPECT_EQ(error.substr(0, want.size() - 3), want.substr(0, want.size() - 3)) << error;
+  else
+    EXPECT_EQ(error, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MaterialRefuses,
-    testing::Values(BadMaterial{"[1, 2]", "JSON object"}, BadMaterial{"{oops", "JSON object"},
-                    BadMaterial{R"({"shader": "shiny"})", "\"shader\": expected one of"},
-                    BadMaterial{R"({"color": "red"})", "\"color\": expected a colour"},
-                    BadMaterial{R"({"texture": "marble"})", "no texture \"marble\""},
-                    BadMaterial{R"({"tiling": [1]})", "\"tiling\": expected [u, v]"},
-                    BadMaterial{R"({"colour": "#ffffff"})", "\"colour\": expected no such key"}),
-    [](const testing::TestParamInfo<BadMaterial>& i) { return "case" + std::to_string(i.index); });
+    testing::Values(
+        BadMaterial{
+            "NotAnObject", "[1, 2]",
+            R"(brick.json: /: expected a material {"shader": ..., "color": ...}, got a list of 2)"},
+        BadMaterial{"NotJson", "{oops",
+                    "brick.json: line 1, column 3: not valid JSON: syntax error..."},
+        BadMaterial{
+            "UnknownShader", R"({"shader": "shiny"})",
+            R"(brick.json: /shader: expected one of "lit", "unlit", "transparent", "additive", got "shiny")"},
+        BadMaterial{"ColourNotHex", R"({"color": "red"})",
+                    R"(brick.json: /color: expected a colour "#rrggbb" or "#rrggbbaa", got "red")"},
+        BadMaterial{"NamedColourWrongType", R"({"_TopColor": 3})",
+                    R"(brick.json: /_TopColor: expected a colour "#rrggbb" or "#rrggbbaa", got 3)"},
+        BadMaterial{"NoSuchTexture", R"({"texture": "marble"})",
+                    R"(brick.json: /texture: expected a texture: no texture "marble"...)"},
+        BadMaterial{"TilingOfOne", R"({"tiling": [1]})",
+                    "brick.json: /tiling: expected a list of 2 numbers, got a list of 1"},
+        BadMaterial{"TilingNotANumber", R"({"tiling": [1, "x"]})",
+                    R"(brick.json: /tiling/1: expected a number, got "x")"},
+        BadMaterial{"FogNotABool", R"({"fog": 1})",
+                    "brick.json: /fog: expected true or false, got 1"},
+        BadMaterial{"RenderQueueFraction", R"({"renderQueue": 1.5})",
+                    "brick.json: /renderQueue: expected an integer, got 1.5"},
+        BadMaterial{"MisspelledKey", R"({"colour": "#ffffff"})",
+                    "brick.json: /colour: unknown key \"colour\" of a material (expected one of: "
+                    "shader, color, emission, _Name colours, texture, tiling, doubleSided, fog, "
+                    "renderQueue)"},
+        // Independent mistakes are all named, one a line.
+        BadMaterial{"TwoMistakes", R"({"fog": 1, "shader": "lit", "tiling": 2})",
+                    "brick.json: /fog: expected true or false, got 1\n"
+                    "brick.json: /tiling: expected a list of 2 numbers, got 2"},
+        BadMaterial{"TooDeep",
+                    R"({"comment": )" + std::string(150, '[') + std::string(150, ']') + "}",
+                    "brick.json: line 1: nested deeper than 100 levels of lists and objects"}),
+    [](const testing::TestParamInfo<BadMaterial>& i) { return std::string(i.param.name); });
+
+TEST(Material, TheLoaderNamesTheFileByItsAssetName) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/materials");
+  std::ofstream(dir.path() + "/materials/wet.json") << R"({"shader": "lit", "color": "blue"})";
+  AssetLibrary assets;
+  assets.setRoot(dir.path());
+  AssetLoad broken = assets.load(Material::kKind, "wet");
+  AssetLoad missing = assets.load(Material::kKind, "dry");
+  EXPECT_FALSE(broken.asset);
+  EXPECT_EQ(
+      broken.error,
+      R"(materials/wet.json: /color: expected a colour "#rrggbb" or "#rrggbbaa", got "blue")");
+  EXPECT_FALSE(missing.asset);
+  EXPECT_NE(missing.error.find(R"(no material "dry")"), std::string::npos) << missing.error;
+}
 
 TEST(Material, CloneCopiesEveryPropertyAndIsIndependent) {
   Material m;
