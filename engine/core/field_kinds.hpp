@@ -1,7 +1,7 @@
 // Field kinds: what a registered field can hold, in one table. A row per
-// kind says its name, how it reads from a data file and writes back, whether
-// it holds paths the instantiator turns into handles once every object
-// exists, and whether an animation curve can drive it (as how many floats).
+// kind says its name, how it reads from a data file and writes back, how the
+// paths it holds become handles once every object exists (and what is then
+// checked), and whether an animation curve can drive it (as how many floats).
 // The registry, the scene reader and writer, the instantiator and the
 // animator all go through the table.
 //
@@ -26,6 +26,7 @@
 
 #include "engine/core/asset.hpp"
 #include "engine/core/data_file.hpp"
+#include "engine/core/data_rotation.hpp"
 #include "engine/core/field_type.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -254,16 +255,6 @@ using data::Reader;
 
 inline Value none(const float*) { return {}; }
 inline bool noFloats(const Value&, float*) { return false; }
-// Angles round to 1e-4 degrees so a dump reads back to the same dump.
-inline double tidyAngle(float deg) {
-  double d = std::round(static_cast<double>(deg) * 1e4) / 1e4;
-  return d == 0 ? 0.0 : (d >= 360.0 ? d - 360.0 : d);  // no "-0", no 360
-}
-inline void writeEuler(const Quat& q, Out out) {
-  const Vec3 e = eulerFromQuat(q);
-  for (float a : {e.x, e.y, e.z}) out.append().number(tidyAngle(a));
-}
-
 inline Value readBool(Reader& r, const Node& n, const FieldType&, const FieldContext&) {
   return r.boolean(n);
 }
@@ -351,30 +342,6 @@ inline bool colorToFloats(const Value& v, float* out) {
 }
 inline Value colorFromFloats(const float* v) { return Color{v[0], v[1], v[2], v[3]}; }
 
-// [pitch, yaw, roll] in degrees, {"euler": [...]} or {"quat": [x, y, z, w]}.
-inline Quat readRotation(Reader& r, const Node& n) {
-  float v[4];
-  if (n.isList()) {
-    r.numbers(n, 3, v);
-    return quatFromEuler({v[0], v[1], v[2]});
-  }
-  if (n.isObject() && n.size() == 1 && n.has("euler")) {
-    Reader::Seg s(r, "euler");
-    r.numbers(n.find("euler"), 3, v);
-    return quatFromEuler({v[0], v[1], v[2]});
-  }
-  if (n.isObject() && n.size() == 1 && n.has("quat")) {
-    Reader::Seg s(r, "quat");
-    r.numbers(n.find("quat"), 4, v);
-    const Quat q(v[3], v[0], v[1], v[2]);
-    const float len = glm::length(q);
-    if (!(len > 1e-6f)) r.fail("expected a non-zero quaternion [x, y, z, w]");
-    return q / len;
-  }
-  r.failExpected(
-      "a rotation: [pitch, yaw, roll] in degrees, {\"euler\": [...]} or {\"quat\": [x, y, z, w]}",
-      n);
-}
 inline Value readQuat(Reader& r, const Node& n, const FieldType&, const FieldContext&) {
   return readRotation(r, n);
 }
@@ -441,6 +408,25 @@ inline Value readRef(Reader& r, const Node& n, const FieldType&, const FieldCont
     r.failExpected("a path to an object (\"/Level/door\", \"../hands\") or null", n);
   return n.asString();
 }
+inline bool resolveObjectRef(Value& v, const FieldType&, const PathResolver& p,
+                             std::string& error) {
+  const std::string* path = v.as<std::string>();
+  if (!path) return true;  // null
+  const ObjectHandle h = p.object(*path, error);
+  return !h.isNull() && (v = h, true);
+}
+inline bool resolveComponentRef(Value& v, const FieldType& t, const PathResolver& p,
+                                std::string& error) {
+  const std::string* written = v.as<std::string>();
+  if (!written) return true;
+  std::string_view path = *written, typeName;
+  if (size_t hash = path.find('#'); hash != std::string_view::npos) {
+    typeName = path.substr(hash + 1);
+    path = path.substr(0, hash);
+  }
+  const ObjectHandle h = p.component(path.empty() ? "." : path, typeName, t.refType, error);
+  return !h.isNull() && (v = h, true);
+}
 inline void writeRef(const Value& v, const FieldType&, Out out) {
   auto* h = v.as<ObjectHandle>();
   std::string path = h ? handlePath(*h) : std::string();
@@ -472,6 +458,26 @@ inline Value readList(Reader& r, const Node& n, const FieldType& t, const FieldC
   }
   return list;
 }
+inline bool resolveList(Value& v, const FieldType& t, const PathResolver& p, std::string& error) {
+  auto* list = v.as<ValueList>();
+  const auto resolve = fieldKind(t.element->kind).resolve;
+  if (!list || !resolve) return true;
+  for (size_t i = 0; i < list->size(); ++i)
+    if (!resolve((*list)[i], *t.element, p, error)) {
+      error = "[" + std::to_string(i) + "]: " + error;
+      return false;
+    }
+  return true;
+}
+inline std::string checkList(const Value& v, const FieldType& t) {
+  auto* list = v.as<ValueList>();
+  const auto check = fieldKind(t.element->kind).check;
+  if (!list || !check) return "";
+  for (size_t i = 0; i < list->size(); ++i)
+    if (std::string err = check((*list)[i], *t.element); !err.empty())
+      return "[" + std::to_string(i) + "]: " + err;
+  return "";
+}
 inline void writeList(const Value& v, const FieldType& t, Out out) {
   out.list();
   if (auto* l = v.as<ValueList>())
@@ -502,6 +508,18 @@ inline Value readBinding(Reader& r, const Node& n, const FieldType&, const Field
     r.failExpected("a binding with a target and a method", n);
   return b;
 }
+inline bool resolveBinding(Value& v, const FieldType&, const PathResolver& p, std::string& error) {
+  auto* b = v.as<BindingValue>();
+  if (!b || b->targetPath.empty()) return true;
+  const ObjectHandle h = p.object(b->targetPath, error);
+  if (h.isNull()) return false;
+  b->target = h;
+  b->targetPath.clear();
+  return true;
+}
+// The target has a component with the method, and the argument fits it
+// (registry.cpp, beside MethodBinding).
+std::string checkBinding(const Value& v, const FieldType&);
 inline void writeBinding(const Value& v, const FieldType&, Out out) {
   auto* b = v.as<BindingValue>();
   if (!b) return out.null();
@@ -519,43 +537,52 @@ inline void writeBinding(const Value& v, const FieldType&, Out out) {
 }  // namespace kinds
 
 // clang-format off
-// kind, name, read, write, resolves, animated floats, stepped, to floats, from floats
+// kind, name, read, write, resolve, check, animated floats, stepped, to floats, from floats
 inline constexpr FieldKindInfo kFieldKinds[] = {
-    {FieldKind::Bool, "bool", kinds::readBool, kinds::writeBool, false, 1, true,
+    {FieldKind::Bool, "bool", kinds::readBool, kinds::writeBool, nullptr, nullptr, 1, true,
      [](const Value& v, float* out) { auto* b = v.as<bool>(); return b && (out[0] = *b ? 1.0f : 0.0f, true); },
      [](const float* v) { return Value(v[0] >= 0.5f); }},
-    {FieldKind::Int, "int", kinds::readInt, kinds::writeInt, false, 1, true,
+    {FieldKind::Int, "int", kinds::readInt, kinds::writeInt, nullptr, nullptr, 1, true,
      kinds::intToFloats, kinds::intFromFloats},
-    {FieldKind::Float, "float", kinds::readFloat, kinds::writeFloat, false, 1, false,
+    {FieldKind::Float, "float", kinds::readFloat, kinds::writeFloat, nullptr, nullptr, 1, false,
      [](const Value& v, float* out) { double d; return v.toDouble(d) && (out[0] = static_cast<float>(d), true); },
      [](const float* v) { return Value(static_cast<double>(v[0])); }},
-    {FieldKind::String, "string", kinds::readString, kinds::writeString, false, 0, false,
+    {FieldKind::String, "string", kinds::readString, kinds::writeString, nullptr, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::Vec2, "vec2", kinds::readVec<Vec2, 2>, kinds::writeVec<Vec2, 2>, false, 2, false,
+    {FieldKind::Vec2, "vec2", kinds::readVec<Vec2, 2>, kinds::writeVec<Vec2, 2>,
+     nullptr, nullptr, 2, false,
      kinds::vecToFloats<Vec2, 2>, kinds::vecFromFloats<Vec2, 2>},
-    {FieldKind::Vec3, "vec3", kinds::readVec<Vec3, 3>, kinds::writeVec<Vec3, 3>, false, 3, false,
+    {FieldKind::Vec3, "vec3", kinds::readVec<Vec3, 3>, kinds::writeVec<Vec3, 3>,
+     nullptr, nullptr, 3, false,
      kinds::vecToFloats<Vec3, 3>, kinds::vecFromFloats<Vec3, 3>},
-    {FieldKind::Vec4, "vec4", kinds::readVec<Vec4, 4>, kinds::writeVec<Vec4, 4>, false, 4, false,
+    {FieldKind::Vec4, "vec4", kinds::readVec<Vec4, 4>, kinds::writeVec<Vec4, 4>,
+     nullptr, nullptr, 4, false,
      kinds::vecToFloats<Vec4, 4>, kinds::vecFromFloats<Vec4, 4>},
-    {FieldKind::Color, "colour", kinds::readColor, kinds::writeColor, false, 4, false,
+    {FieldKind::Color, "colour", kinds::readColor, kinds::writeColor, nullptr, nullptr, 4, false,
      kinds::colorToFloats, kinds::colorFromFloats},
-    {FieldKind::Quat, "rotation", kinds::readQuat, kinds::writeQuat, false, 0, false,
+    {FieldKind::Quat, "rotation", kinds::readQuat, kinds::writeQuat, nullptr, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::Placement, "placement", kinds::readPlacement, kinds::writePlacement, false, 0, false,
+    {FieldKind::Placement, "placement", kinds::readPlacement, kinds::writePlacement,
+     nullptr, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::Enum, "enum", kinds::readEnum, kinds::writeEnum, false, 1, true,
+    {FieldKind::Enum, "enum", kinds::readEnum, kinds::writeEnum, nullptr, nullptr, 1, true,
      kinds::intToFloats, kinds::intFromFloats},
-    {FieldKind::LayerMask, "layer mask", kinds::readLayerMask, kinds::writeInt, false, 0, false,
+    {FieldKind::LayerMask, "layer mask", kinds::readLayerMask, kinds::writeInt,
+     nullptr, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::ObjectRef, "object reference", kinds::readRef, kinds::writeRef, true, 0, false,
+    {FieldKind::ObjectRef, "object reference", kinds::readRef, kinds::writeRef,
+     kinds::resolveObjectRef, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::ComponentRef, "component reference", kinds::readRef, kinds::writeRef, true, 0, false,
+    {FieldKind::ComponentRef, "component reference", kinds::readRef, kinds::writeRef,
+     kinds::resolveComponentRef, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::Asset, "asset", kinds::readAsset, kinds::writeAsset, false, 0, false,
+    {FieldKind::Asset, "asset", kinds::readAsset, kinds::writeAsset, nullptr, nullptr, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::List, "list", kinds::readList, kinds::writeList, false, 0, false,
+    {FieldKind::List, "list", kinds::readList, kinds::writeList,
+     kinds::resolveList, kinds::checkList, 0, false,
      kinds::noFloats, kinds::none},
-    {FieldKind::Binding, "method binding", kinds::readBinding, kinds::writeBinding, true, 0, false,
+    {FieldKind::Binding, "method binding", kinds::readBinding, kinds::writeBinding,
+     kinds::resolveBinding, kinds::checkBinding, 0, false,
      kinds::noFloats, kinds::none},
 };
 // clang-format on

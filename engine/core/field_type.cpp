@@ -35,7 +35,7 @@ std::string expectedGot(std::string_view expected, const Value& got) {
 
 bool needsResolve(const FieldType& t) {
   if (t.kind == FieldKind::List) return t.element && needsResolve(*t.element);
-  return fieldKind(t.kind).resolves;
+  return fieldKind(t.kind).resolve != nullptr;
 }
 
 std::string handlePath(ObjectHandle h) {

@@ -52,6 +52,20 @@ struct FieldType {
   std::string describe() const;
 };
 
+// What resolving a value read from a file needs from the scene it went into:
+// the objects its paths name, seen from the field's owner (the scene's
+// instantiator provides it once every object exists).
+class PathResolver {
+ public:
+  virtual ~PathResolver() = default;
+  // The object `path` names ("/Level/door", "../hands", "."); null with `error`.
+  virtual ObjectHandle object(std::string_view path, std::string& error) const = 0;
+  // The first component of that object that is a `typeName` (a registered
+  // name; "" for any `want`), which must itself be a `want` (null: any).
+  virtual ObjectHandle component(std::string_view path, std::string_view typeName,
+                                 const TypeInfo* want, std::string& error) const = 0;
+};
+
 // What reading a value needs from the world of its file: the build list's
 // named layers, and assets.
 class FieldContext {
@@ -68,9 +82,12 @@ struct FieldKindInfo {
   Value (*read)(data::Reader&, const data::Node&, const FieldType&, const FieldContext&);
   // Value -> data file (the scene dump), read back by `read`.
   void (*write)(const Value&, const FieldType&, data::Out);
-  // Read values hold paths (references, binding targets) the instantiator
-  // resolves to handles once every object exists.
-  bool resolves;
+  // Read values hold paths (references, binding targets): `resolve` turns
+  // them into handles once every object exists (null: nothing to resolve),
+  // then `check` says what is wrong with the value set ("" if nothing; null:
+  // nothing to check).
+  bool (*resolve)(Value& v, const FieldType&, const PathResolver&, std::string& error);
+  std::string (*check)(const Value& v, const FieldType&);
   // Floats an animation curve drives (0: it cannot be animated); stepped
   // values jump from key to key and are never blended.
   int animFloats;

@@ -114,6 +114,12 @@ std::string FieldTraits<MethodBinding>::fromValue(const Value& v, MethodBinding&
   return "";
 }
 
+std::string kinds::checkBinding(const Value& v, const FieldType&) {
+  MethodBinding b;
+  if (std::string err = FieldTraits<MethodBinding>::fromValue(v, b); !err.empty()) return err;
+  return b.check();
+}
+
 namespace {
 // The component of the binding's target that should receive the call.
 Component* bindingReceiver(const MethodBinding& b, std::string& error) {

@@ -6,11 +6,6 @@ namespace engine::scene {
 
 namespace {
 
-bool hasBinding(const FieldType& t) {
-  return t.kind == FieldKind::Binding ||
-         (t.kind == FieldKind::List && t.element && hasBinding(*t.element));
-}
-
 // The child named `name` of `parent` (or the root of `scene`), if exactly one.
 SceneObject* uniqueChild(const std::vector<std::unique_ptr<SceneObject>>& list,
                          std::string_view name, const std::string& where, std::string& error) {
@@ -28,86 +23,42 @@ SceneObject* uniqueChild(const std::vector<std::unique_ptr<SceneObject>>& list,
   return nullptr;
 }
 
-// Replaces path strings in `v` by handles, guided by the field's type.
-bool resolveValue(Value& v, const FieldType& t, SceneObject& owner, std::string& error) {
-  switch (t.kind) {
-    case FieldKind::ObjectRef: {
-      auto* path = v.as<std::string>();
-      if (!path) return true;  // null
-      SceneObject* o = resolveObjectPath(*path, &owner, owner.scene(), error);
-      if (!o) return false;
-      v = o->handle();
-      return true;
-    }
-    case FieldKind::ComponentRef: {
-      auto* written = v.as<std::string>();  // "path" or "path#Type"
-      if (!written) return true;
-      std::string path = *written, typeName;
-      if (auto hash = path.find('#'); hash != std::string::npos) {
-        typeName = path.substr(hash + 1);
-        path = path.substr(0, hash);
-      }
-      const TypeInfo* want = t.refType;
-      if (!typeName.empty()) {
-        const TypeInfo* named = Registry::instance().find(typeName);
-        if (!named) {
-          error = "unknown component type \"" + typeName + "\"";
-          return false;
-        }
-        if (want && !named->isA(*want)) {
-          error = typeName + " is not a " + want->name;
-          return false;
-        }
-        want = named;
-      }
-      SceneObject* o = resolveObjectPath(path.empty() ? "." : path, &owner, owner.scene(), error);
-      if (!o) return false;
-      for (auto& c : o->components())
-        if (!want || c->type().isA(*want)) {
-          v = c->handle();
-          return true;
-        }
-      error = o->path() + " has no " + (want ? want->name : std::string("component"));
-      return false;
-    }
-    case FieldKind::Binding: {
-      auto* b = v.as<BindingValue>();
-      if (!b || b->targetPath.empty()) return true;
-      SceneObject* o = resolveObjectPath(b->targetPath, &owner, owner.scene(), error);
-      if (!o) return false;
-      b->target = o->handle();
-      b->targetPath.clear();
-      return true;
-    }
-    case FieldKind::List: {
-      auto* l = v.as<ValueList>();
-      if (!l) return true;
-      for (size_t i = 0; i < l->size(); ++i) {
-        if (!resolveValue((*l)[i], *t.element, owner, error)) {
-          error = "[" + std::to_string(i) + "]: " + error;
-          return false;
-        }
-      }
-      return true;
-    }
-    default: return true;
-  }
-}
+// Paths seen from a field's owner, in its scene: what the field kinds'
+// `resolve` asks for.
+class OwnerPaths : public PathResolver {
+ public:
+  explicit OwnerPaths(SceneObject& owner) : mOwner(owner) {}
 
-// Checks the bindings inside a field's value, now that every object exists.
-std::string checkBindings(const Value& v, const FieldType& t) {
-  if (t.kind == FieldKind::Binding) {
-    MethodBinding b;
-    if (std::string err = FieldTraits<MethodBinding>::fromValue(v, b); !err.empty()) return err;
-    return b.check();
+  ObjectHandle object(std::string_view path, std::string& error) const override {
+    SceneObject* o = resolveObjectPath(path, &mOwner, mOwner.scene(), error);
+    return o ? o->handle() : ObjectHandle{};
   }
-  if (t.kind == FieldKind::List)
-    if (auto* l = v.as<ValueList>())
-      for (size_t i = 0; i < l->size(); ++i)
-        if (std::string err = checkBindings((*l)[i], *t.element); !err.empty())
-          return "[" + std::to_string(i) + "]: " + err;
-  return "";
-}
+
+  ObjectHandle component(std::string_view path, std::string_view typeName, const TypeInfo* want,
+                         std::string& error) const override {
+    if (!typeName.empty()) {
+      const TypeInfo* named = Registry::instance().find(typeName);
+      if (!named) {
+        error = "unknown component type \"" + std::string(typeName) + "\"";
+        return {};
+      }
+      if (want && !named->isA(*want)) {
+        error = std::string(typeName) + " is not a " + want->name;
+        return {};
+      }
+      want = named;
+    }
+    SceneObject* o = resolveObjectPath(path, &mOwner, mOwner.scene(), error);
+    if (!o) return {};
+    for (auto& c : o->components())
+      if (!want || c->type().isA(*want)) return c->handle();
+    error = o->path() + " has no " + (want ? want->name : std::string("component"));
+    return {};
+  }
+
+ private:
+  SceneObject& mOwner;
+};
 
 }  // namespace
 
@@ -224,7 +175,8 @@ void Instantiator::resolveAll() {
     if (!c) continue;
     Value v = p->field->value;
     std::string err;
-    if (!resolveValue(v, p->field->field->type, c->object(), err) ||
+    const FieldType& type = p->field->field->type;
+    if (!fieldKind(type.kind).resolve(v, type, OwnerPaths(c->object()), err) ||
         !(err = p->field->field->set(*c, v)).empty()) {
       mErrors.add(*p->field->file, p->field->jsonPath, err);
       mFailed = true;
@@ -234,9 +186,10 @@ void Instantiator::resolveAll() {
   // components must all exist.
   for (auto& p : mPending) {
     Component* c = p->component.get();
-    if (!c || !hasBinding(p->field->field->type)) continue;
-    if (std::string err = checkBindings(p->field->field->get(*c), p->field->field->type);
-        !err.empty()) {
+    const FieldType& type = p->field->field->type;
+    const auto check = fieldKind(type.kind).check;
+    if (!c || !check) continue;
+    if (std::string err = check(p->field->field->get(*c), type); !err.empty()) {
       mErrors.add(*p->field->file, p->field->jsonPath, err);
       mFailed = true;
     }

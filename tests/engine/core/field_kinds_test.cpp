@@ -153,3 +153,70 @@ TEST(FieldKinds, EveryKindHasItsCase) {
   for (const FieldKindInfo& k : kFieldKinds)
     EXPECT_TRUE(covered.count(k.kind)) << "no case for the kind \"" << k.name << "\"";
 }
+
+namespace {
+
+// Every object path is object 7, every component path component 9; the calls
+// are recorded.
+class Paths : public PathResolver {
+ public:
+  mutable std::vector<std::string> asked;
+  ObjectHandle object(std::string_view path, std::string& error) const override {
+    asked.push_back("object " + std::string(path));
+    if (path == "gone") return error = "no object \"gone\"", ObjectHandle{};
+    return {7, 1};
+  }
+  ObjectHandle component(std::string_view path, std::string_view typeName, const TypeInfo*,
+                         std::string&) const override {
+    asked.push_back("component " + std::string(path) + " " + std::string(typeName));
+    return {9, 1};
+  }
+};
+
+}  // namespace
+
+TEST(FieldKinds, PathsBecomeHandlesThroughTheScenesResolver) {
+  struct Case {
+    FieldType (*type)();
+    const char* in;
+    std::vector<std::string> asked;
+    ObjectHandle (*handle)(const Value&);
+  };
+  const auto plain = [](const Value& v) {
+    return v.as<ObjectHandle>() ? *v.as<ObjectHandle>() : ObjectHandle{};
+  };
+  const auto second = [](const Value& v) {
+    auto* l = v.as<ValueList>();
+    return l && l->size() == 2 && (*l)[1].as<ObjectHandle>() ? *(*l)[1].as<ObjectHandle>()
+                                                             : ObjectHandle{};
+  };
+  const auto target = [](const Value& v) {
+    auto* b = v.as<BindingValue>();
+    return b && b->targetPath.empty() ? b->target : ObjectHandle{};
+  };
+  const Case cases[] = {
+      {typeOf<Ref<SceneObject>>, "\"../hands\"", {"object ../hands"}, plain},
+      {typeOf<Ref<Component>>, "\"/Level/door#Door\"", {"component /Level/door Door"}, plain},
+      {typeOf<Ref<Component>>, "\"#Door\"", {"component . Door"}, plain},
+      {typeOf<std::vector<Ref<SceneObject>>>, "[\"a\", \"b\"]", {"object a", "object b"}, second},
+      {typeOf<MethodBinding>, "{\"target\": \".\", \"method\": \"open\"}", {"object ."}, target},
+  };
+  for (const Case& c : cases) {
+    const FieldType t = c.type();
+    data::Errors errors;
+    Value v = read(t, c.in, errors);
+    ASSERT_TRUE(errors.ok()) << errors.text();
+    Paths paths;
+    std::string error;
+    ASSERT_TRUE(fieldKind(t.kind).resolve(v, t, paths, error)) << c.in << ": " << error;
+    EXPECT_EQ(paths.asked, c.asked) << c.in;
+    EXPECT_FALSE(c.handle(v).isNull()) << c.in << " holds a handle once resolved";
+  }
+  // A list names the element that did not resolve.
+  const FieldType list = typeOf<std::vector<Ref<SceneObject>>>();
+  data::Errors errors;
+  Value v = read(list, "[\"a\", \"gone\"]", errors);
+  std::string error;
+  EXPECT_FALSE(fieldKind(list.kind).resolve(v, list, Paths(), error));
+  EXPECT_EQ(error, "[1]: no object \"gone\"");
+}
