@@ -464,7 +464,7 @@ inline bool resolveList(Value& v, const FieldType& t, const PathResolver& p, std
   if (!list || !resolve) return true;
   for (size_t i = 0; i < list->size(); ++i)
     if (!resolve((*list)[i], *t.element, p, error)) {
-      error = "[" + std::to_string(i) + "]: " + error;
+      error = std::string("[").append(std::to_string(i)).append("]: ").append(error);
       return false;
     }
   return true;
