@@ -25,7 +25,8 @@ TEST(Material, UnsetColoursReadWhiteBaseAndBlackEmission) {
 TEST(Material, ParsesEveryKey) {
   std::string error;
   AssetLibrary assets;
-  auto m = parseMaterial(assets, R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
+  auto m = parseMaterial(assets,
+                         R"({"shader": "transparent", "color": "#ff000080", "emission": "#00ff00",
                               "_TopColor": "#0000ff", "texture": "brick", "tiling": [0.5, 2],
                               "doubleSided": true, "fog": false, "renderQueue": 3})",
                          error);
