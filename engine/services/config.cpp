@@ -241,13 +241,13 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
                     key, nodeTypeName(node));
             continue;
           }
-          const ConfigKeySpec* spec = findConfigKey(key);
-          if (!spec) {
+          const ConfigKeySpec* declared = findConfigKey(key);
+          if (!declared) {
             if (++unknown <= kUnknownShown)
               warnf("{}: unknown setting '{}' (ignored)", where(node), key);
             continue;
           }
-          std::optional<SettingValue> value = settingValue(node, key, spec->type, sourceName);
+          std::optional<SettingValue> value = settingValue(node, key, declared->type, sourceName);
           if (!value || !linksAccepted(key, *value, where(node))) continue;
           mValues[key] = Entry{std::move(*value), where(node)};
         }
@@ -260,9 +260,9 @@ bool Config::mergeString(std::string_view text, std::string_view sourceName) {
 }
 
 const Config::Entry* Config::find(std::string_view key, [[maybe_unused]] ConfigType type) const {
-  [[maybe_unused]] const ConfigKeySpec* spec = findConfigKey(key);
-  assert(spec && "Unknown settings key: declare it in engine/services/config_schema.cpp");
-  assert((!spec || spec->type == type) &&
+  [[maybe_unused]] const ConfigKeySpec* declared = findConfigKey(key);
+  assert(declared && "Unknown settings key: declare it in engine/services/config_schema.cpp");
+  assert((!declared || declared->type == type) &&
          "Settings key read with another type than config_schema.cpp declares");
   auto it = mValues.find(key);
   return it == mValues.end() ? nullptr : &it->second;
