@@ -293,7 +293,7 @@ std::string Config::getString(std::string_view key, std::string_view fallback) c
 }
 
 std::vector<std::string> Config::getStringList(std::string_view key,
-                                               std::vector<std::string> fallback) const {
+                                               const std::vector<std::string>& fallback) const {
   const Entry* e = find(key, ConfigType::StringList);
   const auto* v = e ? std::get_if<std::vector<std::string>>(&e->value) : nullptr;
   return v ? *v : fallback;

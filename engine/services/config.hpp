@@ -65,7 +65,7 @@ class Config {
   double getFloat(std::string_view key, double fallback) const;
   std::string getString(std::string_view key, std::string_view fallback = {}) const;
   std::vector<std::string> getStringList(std::string_view key,
-                                         std::vector<std::string> fallback = {}) const;
+                                         const std::vector<std::string>& fallback = {}) const;
 
   bool has(std::string_view key) const;
   // Keys set directly below a table ("input.bindings" -> "interact", ...), sorted.
