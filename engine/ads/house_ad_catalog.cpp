@@ -74,8 +74,8 @@ HouseAdCatalog HouseAdCatalog::parse(const AssetLibrary& assets, std::string_vie
     }
     const std::string accent = text(a, "accent");
     if (!accent.empty() && !parseColor(accent, card.accent))
-      refuse(where + " (" + card.id + "): accent \"" + accent +
-             "\" is not #rrggbb; the game's amber is used");
+      refuse(fmt::format("{} ({}): accent \"{}\" is not #rrggbb; the game's amber is used", where,
+                         card.id, accent));
     if (a.contains("app")) {
       const json& app = a["app"];
       if (!app.is_number_integer() || app.get<int64_t>() < 0 ||

@@ -36,7 +36,7 @@ class WindowDisplay : public services::Display {
 };
 }  // namespace
 
-bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> platform) {
+bool installEngine(Runtime& rt, const Options& opts, const std::shared_ptr<Platform>& platform) {
   providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
   rt.clock().setPlayRate(opts.timeScale);

@@ -17,6 +17,6 @@ class Platform;
 // Sets up `rt` for a run with these options; `platform` is the open window
 // (nullptr: headless). False, with a log line, when the build list cannot be
 // read (nothing can run then).
-bool installEngine(Runtime& rt, const Options& opts, std::shared_ptr<Platform> platform);
+bool installEngine(Runtime& rt, const Options& opts, const std::shared_ptr<Platform>& platform);
 
 }  // namespace engine

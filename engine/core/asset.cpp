@@ -87,7 +87,7 @@ AssetLoad AssetLibrary::load(std::string_view kind, std::string_view path) {
   return {it->second, {}};
 }
 
-void AssetLibrary::put(std::string kind, std::shared_ptr<Asset> asset) {
+void AssetLibrary::put(const std::string& kind, std::shared_ptr<Asset> asset) {
   std::lock_guard lock(mMutex);
   mCache[kind + ":" + asset->path()] = std::move(asset);
 }

@@ -66,7 +66,7 @@ class AssetLibrary {
     return std::dynamic_pointer_cast<T>(r.asset);
   }
   // Puts an asset built in code under a path, so scenes can name it.
-  void put(std::string kind, std::shared_ptr<Asset> asset);
+  void put(const std::string& kind, std::shared_ptr<Asset> asset);
   void clearCache();
 
   // The folder asset paths are relative to (the project's assets/). Setting

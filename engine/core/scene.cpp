@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/log.hpp"
 
@@ -410,7 +411,8 @@ World::SceneRange World::scenes() const {
   return out;
 }
 
-void World::setActiveScene(std::unique_ptr<Scene> next, std::function<void(Scene&)> afterActivate) {
+void World::setActiveScene(std::unique_ptr<Scene> next,
+                           const std::function<void(Scene&)>& afterActivate) {
   assert(next && "setActiveScene needs a scene");
   mActive.reset();
   mActive = std::move(next);
@@ -490,7 +492,10 @@ void World::endFrame() {
     for (ObjectHandle h : objs)
       if (auto* o = dynamic_cast<SceneObject*>(Object::resolve(h))) o->scene().destroyNow(*o);
   }
-  if (mQueued) setActiveScene(std::move(mQueued), std::move(mQueuedAfter));
+  if (mQueued) {
+    const auto after = std::exchange(mQueuedAfter, {});
+    setActiveScene(std::move(mQueued), after);
+  }
   for (Scene* s : scenes()) s->runSystemsEndFrame();
 }
 

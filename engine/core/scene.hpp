@@ -198,7 +198,8 @@ struct World {
   // Makes `next` the active scene now: the old one is torn down, `next` is
   // activated. Only between frames; the scene manager swaps at a frame's end.
   // `afterActivate` runs once the new scene is live (it may keep objects).
-  void setActiveScene(std::unique_ptr<Scene> next, std::function<void(Scene&)> afterActivate = {});
+  void setActiveScene(std::unique_ptr<Scene> next,
+                      const std::function<void(Scene&)>& afterActivate = {});
   // Asks for the swap at the end of this frame (the last request wins).
   void queueActiveScene(std::unique_ptr<Scene> next,
                         std::function<void(Scene&)> afterActivate = {});

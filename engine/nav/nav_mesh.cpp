@@ -43,7 +43,7 @@ dtPolyRef NavMesh::Impl::nearestPoly(const Vec3& p, const Vec3& extents, Vec3* o
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 NavMesh::~NavMesh() = default;
 
-std::unique_ptr<NavMesh> NavMesh::create(std::shared_ptr<const NavMeshData> data,
+std::unique_ptr<NavMesh> NavMesh::create(const std::shared_ptr<const NavMeshData>& data,
                                          std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<NavMesh> {
     if (error) *error = std::move(why);

@@ -21,7 +21,7 @@ namespace engine::nav {
 class NavMesh {
  public:
   // nullptr when the data is not a mesh this build can read; `error` says why.
-  static std::unique_ptr<NavMesh> create(std::shared_ptr<const NavMeshData> data,
+  static std::unique_ptr<NavMesh> create(const std::shared_ptr<const NavMeshData>& data,
                                          std::string* error = nullptr);
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;

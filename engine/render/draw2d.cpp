@@ -208,7 +208,7 @@ void DrawList2D::filledSprite(const Rect& r, const Sprite& s, const Color& tint,
   for (int i = 0; i <= n; ++i)
     uvs[i] = {uv.x + (uv.z - uv.x) * (pts[i].x - r.x) / r.w,
               uv.y + (uv.w - uv.y) * (pts[i].y - r.y) / r.h};
-  const auto count = static_cast<size_t>(n + 1);
+  const auto count = static_cast<size_t>(n) + 1;
   polygon({pts, count}, {uvs, count}, s.texture, tint);
 }
 

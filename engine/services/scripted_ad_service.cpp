@@ -302,7 +302,7 @@ void ScriptedAdService::clearCalls() { mState->calls.clear(); }
 
 bool ScriptedAdService::initializationPending() const { return static_cast<bool>(mState->init); }
 
-void ScriptedAdService::completeInitialization(InitStatus status) {
+void ScriptedAdService::completeInitialization(const InitStatus& status) {
   if (!mState->init) return;
   mState->deliver([cb = std::move(mState->init), status] { cb(status); });
   mState->init = nullptr;
@@ -321,7 +321,7 @@ bool ScriptedAdService::fill(AdFormat format) {
   return true;
 }
 
-bool ScriptedAdService::fail(AdFormat format, AdError error) {
+bool ScriptedAdService::fail(AdFormat format, const AdError& error) {
   auto& q = mState->pending[format];
   if (q.empty()) return false;
   mState->deliver([answer = std::move(q.front()), error] { answer(error); });
@@ -363,7 +363,7 @@ bool ScriptedAdService::onScreen(AdFormat format) const {
   return ad && !ad->destroyed();
 }
 
-bool ScriptedAdService::grantReward(Reward reward) {
+bool ScriptedAdService::grantReward(const Reward& reward) {
   auto ad = mState->screen[AdFormat::Rewarded].lock();
   if (!ad || ad->destroyed()) return false;
   raise(mState, ad, [reward](ScriptedFullScreen& a) {
@@ -425,7 +425,7 @@ bool ScriptedAdService::click(AdFormat format) {
   });
 }
 
-bool ScriptedAdService::paid(AdFormat format, AdValue value) {
+bool ScriptedAdService::paid(AdFormat format, const AdValue& value) {
   return raiseOn(mState, format, [value](AdEvents& e) {
     if (e.onPaid) e.onPaid(value);
   });

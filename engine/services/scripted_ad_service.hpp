@@ -60,12 +60,12 @@ class ScriptedAdService : public AdService {
 
   // ---- The test's answers --------------------------------------------------
   bool initializationPending() const;
-  void completeInitialization(InitStatus status = {"scripted", true, "scripted ads"});
+  void completeInitialization(const InitStatus& status = {"scripted", true, "scripted ads"});
   size_t pendingLoads(AdFormat format) const;
   // Answers the oldest pending load of `format` with an ad; false when none waits.
   bool fill(AdFormat format);
   // Answers it with `error` (a banner: onLoadFailed; full screen: the load callback).
-  bool fail(AdFormat format, AdError error = {AdError::kNoFill, "no fill"});
+  bool fail(AdFormat format, const AdError& error = {AdError::kNoFill, "no fill"});
   // Answers a full-screen load with neither an ad nor an error.
   bool answerEmpty(AdFormat format);
   // From now on loads of `format` fill by themselves (at the next frame).
@@ -84,7 +84,7 @@ class ScriptedAdService : public AdService {
   // A full-screen ad of `format` was shown and is not closed yet.
   bool onScreen(AdFormat format) const;
   // The rewarded ad on screen grants its reward; false when none is on screen.
-  bool grantReward(Reward reward = {"reward", 1});
+  bool grantReward(const Reward& reward = {"reward", 1});
   // The ad on screen closes (onClosed); false when none is on screen. For a
   // banner: the content its click opened closes.
   bool close(AdFormat format);
@@ -93,7 +93,7 @@ class ScriptedAdService : public AdService {
   // Events of the ad on screen (full screen) or the newest banner of that size.
   bool impression(AdFormat format);
   bool click(AdFormat format);
-  bool paid(AdFormat format, AdValue value);
+  bool paid(AdFormat format, const AdValue& value);
   // Banners: the newest of that size was last shown, not hidden, and is not
   // destroyed (loaded or not: a provider shows a banner once it fills).
   bool bannerVisible(BannerSize size) const;

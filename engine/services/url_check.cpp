@@ -112,7 +112,7 @@ std::string describe(const UrlCheck& check, std::string_view url) {
     case UrlVerdict::Accepted: return "accepted";
     case UrlVerdict::NotHttp: {
       size_t colon = url.find(':');
-      if (colon == std::string_view::npos || colon > 16) return "is not an http or https address";
+      if (colon > 16) return "is not an http or https address";  // npos is past 16 too
       return fmt::format("uses the scheme '{}' (only http and https are opened)",
                          url.substr(0, colon + 1));
     }

@@ -65,6 +65,7 @@ void Selectable::onDisable() { cancelPress(); }
 void Selectable::invokeBindings(const std::vector<MethodBinding>& calls,
                                 std::string_view field) const {
   // Copied: a call may change this control's bindings.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<MethodBinding> run = calls;
   for (const MethodBinding& call : run)
     if (std::string err = call.invoke(); !err.empty())

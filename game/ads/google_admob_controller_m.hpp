@@ -164,7 +164,8 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   static std::string loadMessage(AdFormat format, bool gotAd,
                                  const std::optional<engine::services::AdError>& error);
   static std::string paidMessage(AdFormat format, const engine::services::AdValue& value);
-  void attachEvents(engine::services::AdEvents& events, AdFormat format, std::weak_ptr<void> which);
+  void attachEvents(engine::services::AdEvents& events, AdFormat format,
+                    const std::weak_ptr<void>& which);
   bool isCurrent(AdFormat format, const std::shared_ptr<void>& ad) const;
   void raise(const std::vector<engine::MethodBinding>& list, const char* name);
   void onFullScreenOpened(AdFormat format);
@@ -223,7 +224,7 @@ engine::services::AdLoadCallback<Ad> GoogleAdMobControllerM::loadAnswer(
   engine::Ref<GoogleAdMobControllerM> self(*this);
   auto post = mainThread();
   return [self, post, format, keep](std::shared_ptr<Ad> ad,
-                                    std::optional<engine::services::AdError> e) {
+                                    const std::optional<engine::services::AdError>& e) {
     post([self, format, keep, ad, e] {
       if (!self) return;
       GoogleAdMobControllerM& c = *self;

@@ -73,7 +73,7 @@ void GoogleAdMobControllerM::OpenAdInspector() {
   if (!ads) return;
   Ref<GoogleAdMobControllerM> self(*this);
   auto post = mainThread();
-  ads->openInspector([self, post](std::optional<AdError> error) {
+  ads->openInspector([self, post](const std::optional<AdError>& error) {
     post([self, error] {
       if (!self) return;
       self->PrintStatus(error ? "ad Inspector failed to open with error: " + error->toString()

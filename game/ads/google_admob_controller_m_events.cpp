@@ -82,7 +82,7 @@ bool GoogleAdMobControllerM::isCurrent(AdFormat format, const std::shared_ptr<vo
 }
 
 void GoogleAdMobControllerM::attachEvents(AdEvents& events, AdFormat format,
-                                          std::weak_ptr<void> which) {
+                                          const std::weak_ptr<void>& which) {
   Ref<GoogleAdMobControllerM> self(*this);
   auto post = mainThread();
   // Each event comes to the main thread, and counts only while it is from an
@@ -102,7 +102,7 @@ void GoogleAdMobControllerM::attachEvents(AdEvents& events, AdFormat format,
       c.bannerLoaded(format);
       c.raise(c.OnAdLoadedEvent, "OnAdLoadedEvent");
     });
-    events.onLoadFailed = on([format, t](GoogleAdMobControllerM& c, AdError e) {
+    events.onLoadFailed = on([format, t](GoogleAdMobControllerM& c, const AdError& e) {
       c.PrintStatus(t->loadFailed + e.message);
       c.bannerFailed(format);
       c.raise(c.OnAdFailedToLoadEvent, "OnAdFailedToLoadEvent");
@@ -121,12 +121,13 @@ void GoogleAdMobControllerM::attachEvents(AdEvents& events, AdFormat format,
     if (!banner) c.onFullScreenClosed(format);
   });
   if (!banner)
-    events.onFailedToShow = on([format, t](GoogleAdMobControllerM& c, AdError e) {
+    events.onFailedToShow = on([format, t](GoogleAdMobControllerM& c, const AdError& e) {
       c.PrintStatus(t->failedToShow + e.message);
       c.onFullScreenFailedToShow(format);
     });
-  events.onPaid =
-      on([format](GoogleAdMobControllerM& c, AdValue v) { c.PrintStatus(paidMessage(format, v)); });
+  events.onPaid = on([format](GoogleAdMobControllerM& c, const AdValue& v) {
+    c.PrintStatus(paidMessage(format, v));
+  });
 }
 
 void GoogleAdMobControllerM::onFullScreenOpened(AdFormat) { holdLevelWhileAdShows(); }

@@ -165,7 +165,7 @@ void SceneLoadewr::rewardAd(int i) {
   setText(errorText, "No Internet Access");
 }
 
-void SceneLoadewr::rewardFor(Ref<Menu> menu) { mMenuAsked = std::move(menu); }
+void SceneLoadewr::rewardFor(Ref<Menu> menu) { mMenuAsked = menu; }
 
 void SceneLoadewr::reward() {
   // The last request was the Menu's: it pays its own type, with its sounds.

@@ -55,7 +55,7 @@ ui::Button* boundButton(Runtime& rt, std::string_view method, std::optional<int>
 
 // A finger down on what `find` gives, once it has been on screen for a few
 // frames (laid out where a player sees it), and up again a frame later.
-Step tap(std::string what, std::function<ui::Button*(Runtime&)> find) {
+Step tap(const std::string& what, const std::function<ui::Button*(Runtime&)>& find) {
   struct Tap {
     std::optional<Vec2> at;
     int seen = 0;
@@ -77,8 +77,8 @@ Step tap(std::string what, std::function<ui::Button*(Runtime&)> find) {
           }};
 }
 
-Step tapBound(std::string what, std::string method, std::optional<int> arg = {}) {
-  return tap(std::move(what), [method, arg](Runtime& rt) { return boundButton(rt, method, arg); });
+Step tapBound(const std::string& what, const std::string& method, std::optional<int> arg = {}) {
+  return tap(what, [method, arg](Runtime& rt) { return boundButton(rt, method, arg); });
 }
 
 Step when(std::string what, std::function<bool(Runtime&)> done, double seconds = 30) {

@@ -57,7 +57,7 @@ struct State {
 
 }  // namespace
 
-GameHooks withDeveloperTools(GameHooks game) {
+GameHooks withDeveloperTools(const GameHooks& game) {
   auto state = std::make_shared<State>();
   GameHooks hooks;
   hooks.storeKeys = game.storeKeys;

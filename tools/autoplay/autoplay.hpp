@@ -8,6 +8,6 @@
 
 namespace tools {
 
-engine::GameHooks withDeveloperTools(engine::GameHooks game);
+engine::GameHooks withDeveloperTools(const engine::GameHooks& game);
 
 }  // namespace tools

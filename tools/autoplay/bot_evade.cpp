@@ -78,7 +78,8 @@ bool standingRisky(Scene& scene, const ClownView& clown, const Vec3& at,
                    double horizon = kForecast) {
   for (double t = 0; t <= horizon + 1e-6; t += kStep) {
     if (seesThen(scene, clown, t, at)) return true;
-    const size_t i = std::min(static_cast<size_t>(t / kStep + 0.5), clown.forecast.size() - 1);
+    const size_t i =
+        std::min(static_cast<size_t>(std::lround(t / kStep)), clown.forecast.size() - 1);
     if (!clown.forecast.empty() && glm::distance(clown.forecast[i].at, at) < kBump) return true;
   }
   return false;

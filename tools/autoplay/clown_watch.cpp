@@ -148,7 +148,7 @@ bool couldSee(Scene& scene, const ClownView& clown, const Vec3& feet, double sec
 bool seesThen(Scene& scene, const ClownView& clown, double seconds, const Vec3& feet) {
   if (!clown.present || !clown.perceiving || clown.forecast.empty()) return false;
   const size_t i =
-      std::min(static_cast<size_t>(seconds / kSampleEvery + 0.5), clown.forecast.size() - 1);
+      std::min(static_cast<size_t>(std::lround(seconds / kSampleEvery)), clown.forecast.size() - 1);
   const ClownView::Pose& pose = clown.forecast[i];
   constexpr float kDeg = 10, kMetres = 1.5f;
   for (const Vec3& f : pose.facing)
@@ -159,7 +159,7 @@ bool seesThen(Scene& scene, const ClownView& clown, double seconds, const Vec3& 
 bool hearsThen(const ClownView& clown, double seconds, const Vec3& feet) {
   if (!clown.present || !clown.perceiving || clown.forecast.empty()) return false;
   const size_t i =
-      std::min(static_cast<size_t>(seconds / kSampleEvery + 0.5), clown.forecast.size() - 1);
+      std::min(static_cast<size_t>(std::lround(seconds / kSampleEvery)), clown.forecast.size() - 1);
   const Vec3& at = clown.forecast[i].at;
   return std::abs(feet.y - at.y) < kStorey && glm::distance(feet, at) < clown.audioRange + 1;
 }

@@ -41,7 +41,7 @@ class Canvas {
 
   void blend(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
-    Rgba& d = px[static_cast<size_t>(y * w + x)];
+    Rgba& d = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
     float a = c.a / 255.0f;
     d.r = static_cast<uint8_t>(d.r + (c.r - d.r) * a);
     d.g = static_cast<uint8_t>(d.g + (c.g - d.g) * a);

@@ -196,7 +196,7 @@ std::string Monkey::report() const {
   return out;
 }
 
-GameHooks withMonkey(GameHooks game) {
+GameHooks withMonkey(const GameHooks& game) {
   auto monkey = std::make_shared<std::unique_ptr<Monkey>>();
   GameHooks hooks = game;
   hooks.start = [game, monkey](Runtime& rt, const Options& opts) {

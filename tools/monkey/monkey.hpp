@@ -107,6 +107,6 @@ class Monkey {
 };
 
 // Wraps the game's hooks: with --monkey MINUTES the monkey plays.
-engine::GameHooks withMonkey(engine::GameHooks game);
+engine::GameHooks withMonkey(const engine::GameHooks& game);
 
 }  // namespace tools
