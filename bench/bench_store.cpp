@@ -8,7 +8,8 @@
 //   BM_FramesWithWrites  one second of game frames (60 at 1/60 s) making
 //                        1,000 writes between them, against the same frames
 //                        without writes: the longest frame and the store's
-//                        share of it
+//                        share of it; the frames run flat out
+//   BM_PacedFramesWithWrites  the same writes in frames paced at 60 a second
 //
 //   bench_store --trials N   the kill test of the store, N trials (no benchmarks)
 //
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/core.hpp"
@@ -135,8 +137,10 @@ class Writer : public Behaviour {
   }
 };
 
-void BM_FramesWithWrites(benchmark::State& state) {
-  const bool withWrites = state.range(0) != 0;
+// Frames flat out (the writes a burst: 1,000 in some 25 ms of wall time), or
+// paced at 60 a second as the game runs them (the writes steady play's
+// 1,000 a second, the thread's copies in the time between two frames).
+void framesWithWrites(benchmark::State& state, bool withWrites, bool paced) {
   BenchDir dir;
   auto store = store::openSettingsStore(dir.path());
   Runtime rt;
@@ -149,8 +153,10 @@ void BM_FramesWithWrites(benchmark::State& state) {
   double longestFrame = 0, longestStore = 0;
   int over1ms = 0, over1msWaited = 0, over1msPreempted = 0;
   std::vector<double> frames;
+  auto next = WallClock::now();
   for (auto _ : state) {
     for (int f = 0; f < 60; ++f) {
+      if (paced) std::this_thread::sleep_until(next += std::chrono::microseconds(16667));
       auto t0 = WallClock::now();
       rt.frame(1.0 / 60);
       double us = micros(WallClock::now() - t0);
@@ -173,6 +179,10 @@ void BM_FramesWithWrites(benchmark::State& state) {
   state.counters["of_which_waited"] = over1msWaited;
   state.counters["of_which_preempted"] = over1msPreempted;
 }
+
+void BM_FramesWithWrites(benchmark::State& state) {
+  framesWithWrites(state, state.range(0) != 0, false);
+}
 // Each iteration is one second of game frames; 20 s in all (20,000 writes).
 BENCHMARK(BM_FramesWithWrites)
     ->Arg(0)
@@ -180,6 +190,10 @@ BENCHMARK(BM_FramesWithWrites)
     ->ArgName("writes")
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+void BM_PacedFramesWithWrites(benchmark::State& state) { framesWithWrites(state, true, true); }
+// Five seconds of frames at 60 a second (5,000 writes).
+BENCHMARK(BM_PacedFramesWithWrites)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int runKillTrials(int trials) {
   BenchDir dir;

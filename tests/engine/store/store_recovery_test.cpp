@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/store/sqlite_store.hpp"
@@ -122,6 +123,47 @@ TEST_F(StoreRecovery, TwentyKilledRunsKeepTheLogBoundedAndLoseNothingAcknowledge
   EXPECT_TRUE(s->status().recovery.empty()) << s->status().recovery;
   for (auto& [key, value] : acked) ASSERT_GE(s->getInt(key), value) << key;
   EXPECT_EQ(dynamic_cast<SqliteSettingsStore&>(*s).checkIntegrity(), "ok");
+}
+
+// The page numbers of the log's frames that belong to its current start
+// (their salts match the header's), in order.
+std::vector<uint32_t> currentFrames(const std::string& wal) {
+  std::ifstream in(wal, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  auto word = [&](size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | uint32_t{b[3]};
+  };
+  std::vector<uint32_t> pages;
+  if (bytes.size() < 32) return pages;
+  const size_t frame = 24 + word(8);  // frame header + page size
+  for (size_t at = 32; at + frame <= bytes.size(); at += frame) {
+    if (word(at + 8) != word(16) || word(at + 12) != word(20)) break;
+    pages.push_back(word(at));
+  }
+  return pages;
+}
+
+TEST_F(StoreRecovery, TheWriteAfterACheckpointAppendsAndDoesNotStartTheLogOver) {
+  // Starting the log over syncs its new header: the checkpointer does it
+  // with a write of its own (page 1, the schema version) once it has copied
+  // everything, so the game's next write only appends to it.
+  auto s = open();
+  s->setInt("gems", 1);
+  const std::string wal = file() + "-wal";
+  std::vector<uint32_t> pages;
+  for (int i = 0; i < 1000 && pages != std::vector<uint32_t>{1}; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pages = currentFrames(wal);
+  }
+  ASSERT_EQ(pages, std::vector<uint32_t>{1}) << "the checkpointer started the log over";
+  s->setInt("gems", 2);
+  pages = currentFrames(wal);
+  ASSERT_EQ(pages.size(), 2u) << "the write was appended";
+  EXPECT_EQ(pages[0], 1u);
+  EXPECT_NE(pages[1], 1u);
+  s.reset();
+  EXPECT_EQ(open()->getInt("gems"), 2);
 }
 
 TEST_F(StoreRecovery, ConcurrentOpensNeverLeaveAnEmptyOrUnreadableBackup) {
