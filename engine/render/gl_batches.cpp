@@ -14,8 +14,6 @@ void GlRenderer::Impl::syncBatches() {
     GpuBatch& g = gpuBatches[i];
     const Mesh& mesh = *batcher.batches()[i].mesh;
     g.buffers.create();
-    g.vertices.reserve(mesh.vertices.size());
-    for (const Vertex& v : mesh.vertices) g.vertices.push_back(toGpu(v));
     g.baked.assign(mesh.vertices.size(), Vec3(0));
   }
   gpuBatchesOf = batcher.rebuilds();
@@ -54,8 +52,9 @@ void GlRenderer::Impl::showClusters(size_t index, int pass, const std::vector<ui
     const auto offset = static_cast<uint32_t>(clusterVerts.size()) - c.firstVertex;
     for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
       clusterIdx.push_back(b.mesh->indices[i] + offset);
-    clusterVerts.insert(clusterVerts.end(), g.vertices.begin() + c.firstVertex,
-                        g.vertices.begin() + c.firstVertex + c.vertexCount);
+    // Converted as shown: a second copy of every batch vertex is not kept.
+    for (uint32_t v = c.firstVertex; v < c.firstVertex + c.vertexCount; ++v)
+      clusterVerts.push_back(toGpu(b.mesh->vertices[v]));
     if (pass == GpuBatch::kView)
       clusterBaked.insert(clusterBaked.end(), g.baked.begin() + c.firstVertex,
                           g.baked.begin() + c.firstVertex + c.vertexCount);

@@ -66,7 +66,6 @@ struct FrameLight {
 struct GpuBatch {
   static constexpr int kView = 0, kShadow = 1;
   BatchBuffers buffers;
-  std::vector<GpuVertex> vertices;
   std::vector<Vec3> baked;
   struct Shown {
     std::vector<uint32_t> clusters;

@@ -169,6 +169,10 @@ std::vector<BatchCluster> clusterTriangles(Mesh& mesh, float cell, const AreaGra
     c.vertexCount = static_cast<uint32_t>(verts.size()) - c.firstVertex;
     c.lean = std::max(c.lean, t.lean);
   }
+  // Shared vertices copied per cluster grow `verts` past its reserve: the
+  // batch keeps these for its life, so not the doubling's slack.
+  verts.shrink_to_fit();
+  out.shrink_to_fit();
   idx = std::move(ordered);
   mesh.vertices = std::move(verts);
   mesh.touch();
