@@ -1,8 +1,11 @@
 #include "engine/audio/audio_clip.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cmath>
+
+#include "engine/core/log.hpp"
 
 namespace engine::audio {
 
@@ -31,12 +34,40 @@ std::shared_ptr<AudioClip> AudioClip::fromTakes(std::vector<std::vector<int16_t>
     assert(t.size() == samples && "AudioClip: every take must have the same length");
   }
   std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->mTakeCount = takes.size();
   clip->mTakes = std::move(takes);
   clip->mChannels = channels;
   clip->mSampleRate = sampleRate;
   clip->mFrames = samples / static_cast<size_t>(channels);
   clip->mId = gNextClipId.fetch_add(1);
   return clip;
+}
+
+std::span<const int16_t> AudioClip::samples(size_t take) const {
+  std::lock_guard lock(mMutex);
+  if (mTakes.empty()) {
+    std::vector<std::vector<int16_t>> takes;
+    const size_t samples = mFrames * static_cast<size_t>(mChannels);
+    const bool ok =
+        mReload && mReload(takes) && takes.size() == mTakeCount &&
+        std::all_of(takes.begin(), takes.end(), [&](const auto& t) { return t.size() == samples; });
+    if (!ok) {
+      warnf("Audio: the sound \"{}\" could not be read again; it plays silently", path());
+      takes.assign(mTakeCount, std::vector<int16_t>(samples, 0));
+    }
+    mTakes = std::move(takes);
+  }
+  return mTakes.at(take);
+}
+
+void AudioClip::releaseSamples() const {
+  std::lock_guard lock(mMutex);
+  if (mReload) std::vector<std::vector<int16_t>>().swap(mTakes);
+}
+
+bool AudioClip::samplesResident() const {
+  std::lock_guard lock(mMutex);
+  return !mTakes.empty();
 }
 
 std::shared_ptr<AudioClip> AudioClip::silence(double seconds, int sampleRate) {

@@ -4,12 +4,17 @@
 // differ a little each time); every play picks the next take.
 //
 // Clips are immutable once built and shared (AssetRef); the device uploads
-// them to the mixer on first use. Building is thread-safe (scene loads run on
-// a worker thread); everything else in the module is main-thread only.
+// them to the mixer on first use. A clip that can read its samples again
+// (from the file it was rendered into) drops them while nothing needs them:
+// the mixer keeps its own copy, so one copy of a played sound is resident,
+// and none of one not yet played. Building is thread-safe (scene loads run
+// on a worker thread); everything else in the module is main-thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,8 +47,17 @@ class AudioClip : public Asset {
   int sampleRate() const { return mSampleRate; }
   size_t frames() const { return mFrames; }                                     // per take
   double length() const { return static_cast<double>(mFrames) / mSampleRate; }  // seconds
-  size_t takeCount() const { return mTakes.size(); }
-  std::span<const int16_t> samples(size_t take = 0) const { return mTakes.at(take); }
+  size_t takeCount() const { return mTakeCount; }
+  // Read back first when dropped; valid until the next releaseSamples().
+  std::span<const int16_t> samples(size_t take = 0) const;
+
+  // Gives the samples again after releaseSamples(), each take of frames()
+  // frames (false: it could not, and the clip plays silence).
+  using Reload = std::function<bool(std::vector<std::vector<int16_t>>& takes)>;
+  void setReload(Reload reload) { mReload = std::move(reload); }
+  // Drops the samples when the clip can read them again; else keeps them.
+  void releaseSamples() const;
+  bool samplesResident() const;
 
   // What a caption shows while the clip is heard ("[glass shatters]"); a
   // source's own caption wins over it.
@@ -55,7 +69,10 @@ class AudioClip : public Asset {
 
  private:
   AudioClip() = default;
-  std::vector<std::vector<int16_t>> mTakes;
+  mutable std::mutex mMutex;
+  mutable std::vector<std::vector<int16_t>> mTakes;  // empty while dropped
+  size_t mTakeCount = 0;
+  Reload mReload;
   int mChannels = 1;
   int mSampleRate = 44100;
   size_t mFrames = 0;

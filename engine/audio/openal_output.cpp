@@ -146,19 +146,23 @@ ALuint OpenAlOutput::bufferFor(const AssetRef<AudioClip>& clip, uint32_t take) {
   }
   if (take >= b.takes.size()) take = 0;
   if (b.takes[take]) return b.takes[take];
-  ALuint buf = 0;
-  alGenBuffers(1, &buf);
-  const auto samples = clip->samples(take);
-  alBufferData(buf, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
-               static_cast<ALsizei>(samples.size_bytes()), clip->sampleRate());
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buf);
-    warnf("Audio: the mixer refused the sound \"{}\" ({} frames); it plays silently", clip->path(),
-          clip->frames());
-    return 0;
+  // Every take at once: the clip then drops its own copy of the samples.
+  for (ALuint& made : b.takes) {
+    if (made) continue;
+    const auto samples = clip->samples(static_cast<size_t>(&made - b.takes.data()));
+    alGenBuffers(1, &made);
+    alBufferData(made, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 samples.data(), static_cast<ALsizei>(samples.size_bytes()), clip->sampleRate());
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &made);
+      made = 0;
+      warnf("Audio: the mixer refused the sound \"{}\" ({} frames); it plays silently",
+            clip->path(), clip->frames());
+      return 0;
+    }
   }
-  b.takes[take] = buf;
-  return buf;
+  clip->releaseSamples();
+  return b.takes[take];
 }
 
 int OpenAlOutput::freeSlot() {

@@ -55,34 +55,46 @@ struct CacheHeader {
   uint32_t captionBytes, pad;
 };
 
-AssetRef<AudioClip> readCache(const std::string& path) {
+struct CachedSound {
+  CacheHeader header{};
+  std::string caption;
+  std::vector<std::vector<int16_t>> takes;
+};
+
+bool readCacheFile(const std::string& path, CachedSound& out) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
+  if (!in) return false;
   const auto size = static_cast<uint64_t>(in.tellg());
   in.seekg(0);
-  CacheHeader h{};
-  if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+  CacheHeader& h = out.header;
+  if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
   const bool sane = std::memcmp(h.magic, kMagic, 8) == 0 && h.version == synth::kRenderVersion &&
                     (h.channels == 1 || h.channels == 2) && h.rate >= 8000 && h.rate <= 96000 &&
                     h.takes >= 1 && h.takes <= static_cast<uint32_t>(synth::kMaxTakes) &&
                     h.frames <= static_cast<uint64_t>(synth::kMaxSoundSeconds * h.rate) + 1 &&
                     h.captionBytes <= 1000;
-  if (!sane) return nullptr;
+  if (!sane) return false;
   const uint64_t samples = h.frames * h.channels;
-  if (size != sizeof h + h.captionBytes + samples * h.takes * 2) return nullptr;
-  std::string caption(h.captionBytes, '\0');
-  in.read(caption.data(), h.captionBytes);
-  std::vector<std::vector<int16_t>> takes(h.takes, std::vector<int16_t>(samples));
-  for (auto& t : takes)
+  if (size != sizeof h + h.captionBytes + samples * h.takes * 2) return false;
+  out.caption.assign(h.captionBytes, '\0');
+  in.read(out.caption.data(), h.captionBytes);
+  out.takes.assign(h.takes, std::vector<int16_t>(samples));
+  for (auto& t : out.takes)
     in.read(reinterpret_cast<char*>(t.data()), static_cast<std::streamsize>(samples * 2));
-  if (!in) return nullptr;
-  auto clip = AudioClip::fromTakes(std::move(takes), static_cast<int>(h.channels),
-                                   static_cast<int>(h.rate));
-  clip->setCaption(std::move(caption));
+  return static_cast<bool>(in);
+}
+
+AssetRef<AudioClip> readCache(const std::string& path) {
+  CachedSound c;
+  if (!readCacheFile(path, c)) return nullptr;
+  auto clip = AudioClip::fromTakes(std::move(c.takes), static_cast<int>(c.header.channels),
+                                   static_cast<int>(c.header.rate));
+  clip->setCaption(std::move(c.caption));
   return clip;
 }
 
-void writeCache(const std::string& path, const AudioClip& clip) {
+// True when the file now holds the clip.
+bool writeCache(const std::string& path, const AudioClip& clip) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
@@ -91,7 +103,7 @@ void writeCache(const std::string& path, const AudioClip& clip) {
                                       std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;  // a read-only cache only costs time
+    if (!out) return false;  // a read-only cache only costs time
     CacheHeader h{};
     std::memcpy(h.magic, kMagic, 8);
     h.version = synth::kRenderVersion;
@@ -108,11 +120,27 @@ void writeCache(const std::string& path, const AudioClip& clip) {
     if (!out) {
       out.close();
       fs::remove(tmp, ec);
-      return;
+      return false;
     }
   }
   fs::rename(tmp, path, ec);
   if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+// The cache file holds the clip: it drops its samples until they are played
+// (read back then, or rendered again should the file have gone).
+void readBackFrom(AudioClip& clip, std::string path, synth::SoundDescription d) {
+  clip.setReload([path = std::move(path), d = std::move(d)](auto& takes) {
+    CachedSound c;
+    if (readCacheFile(path, c)) {
+      takes = std::move(c.takes);
+      return true;
+    }
+    takes = synth::render(d).takes;
+    return true;
+  });
+  clip.releaseSamples();
 }
 
 // The asset loader --------------------------------------------------------------
@@ -168,12 +196,15 @@ AssetRef<AudioClip> soundFromDescription(std::string_view toml, std::string_view
   if (!dir.empty()) {
     const uint64_t key = fnv1a(toml, fnv1a(fmt::format("v{}", synth::kRenderVersion)));
     cached = (std::filesystem::path(dir) / fmt::format("{:016x}.pcm", key)).string();
-    if (AssetRef<AudioClip> clip = readCache(cached)) return clip;
+    if (AssetRef<AudioClip> clip = readCache(cached)) {
+      readBackFrom(*clip, cached, std::move(d));
+      return clip;
+    }
   }
   synth::RenderedSound r = synth::render(d);
   auto clip = AudioClip::fromTakes(std::move(r.takes), r.channels, r.sampleRate);
   clip->setCaption(d.caption);
-  if (!cached.empty()) writeCache(cached, *clip);
+  if (!cached.empty() && writeCache(cached, *clip)) readBackFrom(*clip, cached, std::move(d));
   return clip;
 }
 

@@ -5,7 +5,8 @@
 // asset library. A bad file is refused with one message naming the file and
 // what was expected. Rendered descriptions are kept in a disk cache (keyed by
 // the description's text and the renderer's version) so that a scene with
-// thirty sounds loads in milliseconds after the first run. Thread-safe (scene
+// thirty sounds loads in milliseconds after the first run; a clip the cache
+// holds keeps no samples until it is played (AudioClip::releaseSamples). Thread-safe (scene
 // loads run on a worker thread).
 #pragma once
 

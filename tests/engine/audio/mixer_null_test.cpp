@@ -1,7 +1,9 @@
 // The real OpenAL Soft mixer, on its null driver (mixes in real time, plays
 // nowhere): voices get channels, give them back and come back in place,
 // without an OpenAL error. Skips where OpenAL Soft cannot open even that.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/engine/audio/audio_fixture.hpp"
 
@@ -82,6 +84,25 @@ TEST_F(NullMixer, ClipsDroppedWhilePlayingAreReleased) {
   t.step(300);  // past the buffer sweep
   EXPECT_EQ(device->stats().playing, 0);
   for (const auto& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warn) << line.text;
+}
+
+TEST_F(NullMixer, PlayedClipsLeaveTheirSamplesToTheMixer) {
+  // One copy of a played sound: the mixer's, when the clip can read its own back.
+  auto readable = tone(0.2), kept = tone(0.2);
+  const std::vector<int16_t> pcm(readable->samples().begin(), readable->samples().end());
+  readable->setReload([pcm](auto& takes) {
+    takes.assign(1, pcm);
+    return true;
+  });
+  AudioSource& a = source("a", readable, Vec3(0, 0, 2));
+  AudioSource& b = source("b", kept, Vec3(0, 0, 2));
+  a.play();
+  b.play();
+  t.step(2);
+  EXPECT_EQ(device->stats().mixed, 2);
+  EXPECT_FALSE(readable->samplesResident());
+  EXPECT_TRUE(kept->samplesResident());
+  EXPECT_TRUE(std::ranges::equal(readable->samples(), pcm));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ranges>
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/sound_loader.hpp"
 #include "engine/audio/synth/sound_description.hpp"
+#include "engine/core/log.hpp"
 #include "tests/support/test_world.hpp"
 
 namespace {
@@ -97,6 +99,41 @@ TEST_F(SoundAssets, DiskCacheGivesTheSameClipAndSurvivesDamage) {
   EXPECT_EQ(again->frames(), first->frames());
   // A 40-byte header, the caption, two takes of 16-bit samples.
   EXPECT_EQ(fs::file_size(files[0]), 40 + 5 + 2 * 2 * first->frames()) << "written again whole";
+  setSoundCacheDir("");
+}
+
+TEST_F(SoundAssets, CachedClipsHoldNoSamplesUntilAskedAndGiveTheSameBack) {
+  const std::string toml =
+      "length = 0.2\ntakes = 2\nstereo = true\n[[layer]]\nwave = \"noise\"\nfreq = 300\n";
+  std::string error;
+  auto kept = soundFromDescription(toml, "hiss.toml", error);  // no cache: samples kept
+  ASSERT_TRUE(kept) << error;
+  kept->releaseSamples();
+  EXPECT_TRUE(kept->samplesResident()) << "nothing to read them back from";
+  auto same = [&](const AudioClip& c) {
+    for (size_t t = 0; t < 2; ++t)
+      if (!std::ranges::equal(c.samples(t), kept->samples(t))) return false;
+    return true;
+  };
+
+  testsupport::TempDir tmp;
+  setSoundCacheDir(tmp.path());
+  LogCapture log;
+  auto rendered = soundFromDescription(toml, "hiss.toml", error);
+  auto cached = soundFromDescription(toml, "hiss.toml", error);
+  ASSERT_TRUE(rendered && cached) << error;
+  for (const auto& clip : {rendered, cached}) {
+    EXPECT_FALSE(clip->samplesResident());
+    EXPECT_EQ(clip->frames(), kept->frames());
+    EXPECT_EQ(clip->takeCount(), 2u);
+    EXPECT_TRUE(same(*clip));
+    EXPECT_TRUE(clip->samplesResident());
+  }
+  // The file gone since: rendered again, the same.
+  fs::remove_all(tmp.path());
+  cached->releaseSamples();
+  EXPECT_TRUE(same(*cached));
+  for (const auto& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warn) << line.text;
   setSoundCacheDir("");
 }
 
