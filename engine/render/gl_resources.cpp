@@ -1,6 +1,7 @@
 #include "engine/render/gl_resources.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -26,6 +27,7 @@ namespace {
 
 struct GpuTexture final : GpuResource {
   GLuint name = 0;
+  int width = 0, height = 0, levels = 0;  // its storage, once made
   std::shared_ptr<DeleteQueue> queue;
   ~GpuTexture() override {
     if (!name) return;
@@ -121,10 +123,26 @@ void Resources::bindTexture(const Texture& t, int unit) {
   t.gpuVersion = t.version();
   mState.textureToFill(unit, g->name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               t.pixels().empty() ? nullptr : t.pixels().data());
   const bool nearest = t.filter == TextureFilter::Nearest;
   const bool mips = t.mipmaps && t.width() > 1 && t.height() > 1;
+  const int levels = mips ? 1 + static_cast<int>(std::log2(std::max(t.width(), t.height()))) : 1;
+  const bool sized = t.width() > 0 && t.height() > 0;
+  if (sized && (g->width != t.width() || g->height != t.height() || g->levels != levels)) {
+    if (g->levels) {  // storage is fixed once made: a new name for the new size
+      glDeleteTextures(1, &g->name);
+      glGenTextures(1, &g->name);
+      mState.forget();  // the old name may be cached on other units
+      mState.textureToFill(unit, g->name);
+    }
+    // The whole chain at once: the driver need not move level 0 into a
+    // bigger store when the mipmaps come.
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
+    g->width = t.width(), g->height = t.height(), g->levels = levels;
+  }
+  if (const auto& px = t.pixelsForUpload(); sized && !px.empty())
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                    px.data());
+  t.uploaded();
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

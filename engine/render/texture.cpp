@@ -36,6 +36,20 @@ void Texture::setPixel(int x, int y, Rgba8 c) {
   p[3] = c.a;
 }
 
+const std::vector<uint8_t>& Texture::pixelsForUpload() const {
+  const size_t bytes = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * 4;
+  if (mPixels.empty() && mRepaint) {
+    mPixels = mRepaint();
+    assert(mPixels.size() == bytes && "Texture: repainted pixels must keep the size");
+    mPixels.resize(bytes, 0);
+  }
+  return mPixels;
+}
+
+void Texture::uploaded() const {
+  if (mRepaint) std::vector<uint8_t>().swap(mPixels);
+}
+
 void Texture::fill(Rgba8 c) {
   for (size_t i = 0; i < mPixels.size(); i += 4) {
     mPixels[i] = c.r;

@@ -54,6 +54,16 @@ class Texture : public Asset {
   void fill(Rgba8 p);
   // Changed pixels reach the GPU copy on the next draw.
   void touch() { ++mVersion; }
+
+  // For pixels a function can make again (the UI's icon atlas): the GPU copy
+  // is then the only one. The renderer drops the pixels once it has uploaded
+  // them (pixels() is empty then) and has them painted again should a new
+  // context need them.
+  void setRepaint(std::function<std::vector<uint8_t>()> repaint) { mRepaint = std::move(repaint); }
+  // Renderer side: the pixels to upload, painted again when dropped.
+  const std::vector<uint8_t>& pixelsForUpload() const;
+  // Renderer side, after the upload: drops them when they can be painted again.
+  void uploaded() const;
   uint32_t version() const { return mVersion; }
 
   TextureFilter filter = TextureFilter::Nearest;  // the crisp low-res look
@@ -69,7 +79,8 @@ class Texture : public Asset {
 
  private:
   int mWidth = 0, mHeight = 0;
-  std::vector<uint8_t> mPixels;
+  mutable std::vector<uint8_t> mPixels;
+  std::function<std::vector<uint8_t>()> mRepaint;
   uint32_t mVersion = 0;
 };
 

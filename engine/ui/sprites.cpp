@@ -26,13 +26,21 @@ struct Atlas {
   std::shared_ptr<render::Sprite> white;
 };
 
-// Shelf packing, largest first, into rows of kAtlasWidth.
-Atlas paintAtlas() {
-  struct Item {
-    std::string_view name;
-    IconImage image;
-    int x = 0, y = 0;
-  };
+struct Item {
+  std::string_view name;
+  IconImage image;
+  int x = 0, y = 0;
+};
+
+struct Painted {
+  std::vector<Item> items;
+  int whiteY = 0, height = 0;
+  std::vector<uint8_t> px;
+};
+
+// Shelf packing, largest first, into rows of kAtlasWidth. Deterministic: the
+// atlas is painted again for a new GL context (the GPU keeps the only copy).
+Painted paintPixels() {
   std::vector<Item> items;
   for (std::string_view name : icons::names())
     items.push_back({name, *icons::paint(name, paintSize(name))});
@@ -64,14 +72,20 @@ Atlas paintAtlas() {
     }
   for (int row = whiteY; row < height; ++row)
     std::fill_n(&px[static_cast<size_t>(row) * kAtlasWidth * 4], 8 * 4, uint8_t{255});
+  return {std::move(items), whiteY, height, std::move(px)};
+}
 
-  auto tex = std::make_shared<render::Texture>(kAtlasWidth, height, std::move(px));
+Atlas paintAtlas() {
+  Painted p = paintPixels();
+  auto tex = std::make_shared<render::Texture>(kAtlasWidth, p.height, std::move(p.px));
   tex->filter = render::TextureFilter::Linear;
   tex->wrap = render::TextureWrap::Clamp;
   tex->mipmaps = true;
   tex->setPath("ui/atlas");
+  tex->setRepaint([] { return paintPixels().px; });
   Atlas atlas;
-  for (const Item& it : items) {
+  const int whiteY = p.whiteY;
+  for (const Item& it : p.items) {
     // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
     Vec4 b = it.image.border;
     auto s = std::make_shared<render::Sprite>(

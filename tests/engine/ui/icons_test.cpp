@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/texture.hpp"
 #include "engine/ui/icons.hpp"
+#include "engine/ui/sprites.hpp"
 
 using namespace engine;
 using namespace engine::ui;
@@ -38,6 +40,18 @@ TEST(Icons, PauseIsMirrorSymmetricAndFramesCarryTheirNineSliceBorder) {
   auto button = icons::paint("button", 64);
   EXPECT_EQ(button->border, Vec4(24));  // 0.375 of 64
   EXPECT_EQ(icons::paint("gem", 64)->border, Vec4(0));
+}
+
+TEST(Icons, TheAtlasLeavesItsPixelsToTheGpuAndPaintsThemAgainTheSame) {
+  const render::Texture& atlas = *iconSprite("pause")->texture;
+  const std::vector<uint8_t> first = atlas.pixelsForUpload();
+  ASSERT_EQ(first.size(), static_cast<size_t>(atlas.width()) * atlas.height() * 4);
+  atlas.uploaded();  // what the GL renderer says once the texture holds them
+  EXPECT_TRUE(atlas.pixels().empty());
+  EXPECT_EQ(atlas.pixelsForUpload(), first) << "a new context gets the same atlas";
+  render::Texture plain(2, 2);  // nothing to paint it again from: kept
+  plain.uploaded();
+  EXPECT_EQ(plain.pixels().size(), 16u);
 }
 
 TEST(Icons, UnknownNamesAndAbsurdSizesAreRefused) {
