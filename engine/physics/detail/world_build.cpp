@@ -37,7 +37,13 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's pools default to 4096 contact manifolds and algorithms (4.4 MB);
+  // a scene here keeps a few dozen touching, and past the pool Bullet
+  // allocates from the heap as it goes.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
