@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/draw2d.hpp"
+#include "engine/render/mip_chain.hpp"
 
 namespace engine::render::gl {
 
@@ -139,11 +140,18 @@ void Resources::bindTexture(const Texture& t, int unit) {
     glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
     g->width = t.width(), g->height = t.height(), g->levels = levels;
   }
-  if (const auto& px = t.pixelsForUpload(); sized && !px.empty())
+  if (const auto& px = t.pixelsForUpload(); sized && !px.empty()) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                     px.data());
+    // The smaller levels made here: glGenerateMipmap costs a software GL a
+    // shader compile in the first frame (mip_chain.hpp).
+    int level = 0;
+    if (mips)
+      for (const MipLevel& m : mipChain(t.width(), t.height(), px))
+        glTexSubImage2D(GL_TEXTURE_2D, ++level, 0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        m.rgba.data());
+  }
   t.uploaded();
-  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mips ? (nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR)
