@@ -55,7 +55,12 @@ void PhysicsWorld::preRender() {
   }
 }
 
-void PhysicsWorld::endFrame() { mImpl->restoreTruth(); }
+void PhysicsWorld::endFrame() {
+  mImpl->restoreTruth();
+  // Colliders that joined this frame are built now, not in the next frame's
+  // first step: after a scene swap that is behind the old scene's last picture.
+  mImpl->flush();
+}
 
 // Settings -----------------------------------------------------------------
 

@@ -88,26 +88,22 @@ void GlRenderer::Impl::pictureSize(const SceneLook& look, int& scale, int& w, in
   h = static_cast<int>(std::ceil(drawable.y / static_cast<float>(scale)));
 }
 
-void GlRenderer::Impl::drawFrame(Runtime& rt) {
-  const auto begin = std::chrono::steady_clock::now();
+bool GlRenderer::Impl::drawPicture(Runtime& rt, float dt, int& scale) {
   RenderRegistry& reg = RenderRegistry::of(rt.ctx());
   res.beginFrame(reg.frame + 1);
-  prepareFrame(reg, drawable, rt.clock().deltaTime(), frame);
+  prepareFrame(reg, drawable, dt, frame);
   stats = {};
   stats.visibleRenderers = frame.visibleRenderers;
   stats.lights = static_cast<int>(reg.lights.size());
-  const double frameMs = rt.clock().unscaledDeltaTime() * 1000.0;
-  smoothedMs = smoothedMs * 0.9 + frameMs * 0.1;
-  stats.frameMs = frameMs;
-  if (drawable.x < 1 || drawable.y < 1) return;  // minimised: nothing to draw on
+  if (drawable.x < 1 || drawable.y < 1) return false;  // minimised: nothing to draw on
 
   const SceneLook& look = *frame.look;
-  int scale = 1, pw = 0, ph = 0;
+  int pw = 0, ph = 0;
   pictureSize(look, scale, pw, ph);
   if (picture.width != pw || picture.height != ph) {
     const bool made = picture.ensure(pw, ph);
     state.forget();  // made with binds of its own
-    if (!made) return;
+    if (!made) return false;
   }
 
   areaCulling = reg.areaCulling && !frame.areas.empty();
@@ -143,6 +139,16 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
     drawItems(view, look, pic, true);
     if (i + 1 == frame.views.size()) drawDebugLines(view, rt.services().require<DebugDraw>());
   }
+  return true;
+}
+
+void GlRenderer::Impl::drawFrame(Runtime& rt) {
+  const auto begin = std::chrono::steady_clock::now();
+  const double frameMs = rt.clock().unscaledDeltaTime() * 1000.0;
+  smoothedMs = smoothedMs * 0.9 + frameMs * 0.1;
+  int scale = 1;
+  if (!drawPicture(rt, rt.clock().deltaTime(), scale)) return;
+  stats.frameMs = frameMs;
   overlay.setScreenSize(drawable);
   // A fade or tint over the whole screen costs nothing more in the upscale.
   const Rgba8 tint = overlay.openingTint();
@@ -155,8 +161,8 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     // Once per kind: a broken state must not flood the log.
     if (reportedGlErrors.insert(e).second)
-      warnf("GL error 0x{:04x} in frame {} (views {}, draws {})", e, reg.frame, frame.views.size(),
-            stats.drawCalls);
+      warnf("GL error 0x{:04x} in frame {} (views {}, draws {})", e,
+            RenderRegistry::of(rt.ctx()).frame, frame.views.size(), stats.drawCalls);
   }
 }
 
@@ -191,6 +197,10 @@ std::string GlRenderer::description() const {
     return std::string(s ? s : "?");
   };
   return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
+}
+
+void GlRenderer::sceneSwapped(Runtime& rt) {
+  if (mImpl->alive) mImpl->warmUp(rt);
 }
 
 void GlRenderer::render(Runtime& rt) {

@@ -53,6 +53,8 @@ class GlRenderer final : public RuntimeModule, public RenderService {
 
   int order() const override { return kRenderModuleOrder; }
   void render(Runtime& rt) override;
+  // The new scene drawn once off screen, its meshes and textures uploaded.
+  void sceneSwapped(Runtime& rt) override;
   // Clears the window and nothing else: the floor a frame is measured against.
   void renderEmpty();
 

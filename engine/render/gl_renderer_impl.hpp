@@ -8,6 +8,7 @@
 //   gl_shadow.cpp      the shadow-casting spot light and its map
 //   gl_scene_pass.cpp  drawing the items, the sky, the debug lines
 //   gl_overlay.cpp     the upscale, the UI list, stats, screenshots
+//   gl_warm_up.cpp     a swapped-in scene readied before its first frame
 //
 // Internal to engine/render. Threading: main thread, context current.
 #pragma once
@@ -134,6 +135,11 @@ struct GlRenderer::Impl {
   bool init(std::string& error);
   void release();
   void drawFrame(Runtime& rt);
+  // The frame's 3D picture (culling, batches, shadow map, every view) into
+  // `picture`, particles advanced by `dt`; false when there is nothing to draw on.
+  bool drawPicture(Runtime& rt, float dt, int& scale);
+  // gl_warm_up.cpp: after a scene swap, what its first frame would do first.
+  void warmUp(Runtime& rt);
   // The picture's size for the window: whole-number scale, square pixels.
   void pictureSize(const SceneLook& look, int& scale, int& w, int& h) const;
 

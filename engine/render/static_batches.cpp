@@ -24,10 +24,19 @@ void StaticBatcher::gather(RenderRegistry& reg, std::vector<Member>& out) const 
     if (!m || !mesh || mesh->indices.empty() ||
         (m->shader != ShaderKind::Lit && m->shader != ShaderKind::Unlit) || mr->hasOwnMaterial())
       continue;
-    out.push_back({mr, m, mesh, mesh->version, mr->transform().version()});
+    out.push_back(
+        {mr, m, mesh, mesh->version, mr->transform().version(), mr->transform().localToWorld()});
   }
   std::sort(out.begin(), out.end(),
             [](const Member& a, const Member& b) { return a.renderer < b.renderer; });
+}
+
+bool StaticBatcher::samePlace(const Mat4& a, const Mat4& b) {
+  constexpr float kNoise = 1e-5f;  // metres, and parts of a unit axis
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (std::abs(a[c][r] - b[c][r]) > kNoise) return false;
+  return true;
 }
 
 bool StaticBatcher::update(RenderRegistry& reg, float cell, const AreaGraph* areas) {
@@ -41,19 +50,28 @@ bool StaticBatcher::update(RenderRegistry& reg, float cell, const AreaGraph* are
     mMembership = reg.membership;
     // Gathered into kept room: renderers come and go often (flicker, hands).
     gather(reg, mGathered);
-    if (mGathered != mMembers) {
-      mMembers.swap(mGathered);
-      changed = true;
-    }
+    const bool same =
+        std::equal(mGathered.begin(), mGathered.end(), mMembers.begin(), mMembers.end(),
+                   [](const Member& a, const Member& b) { return a.same(b); });
+    // The same: each keeps the place it was merged at, so noise never adds up.
+    if (same)
+      for (size_t i = 0; i < mMembers.size(); ++i) mGathered[i].world = mMembers[i].world;
+    mMembers.swap(mGathered);
+    changed = changed || !same;
   } else {
-    // Same members: did one move, or change its mesh or material?
+    // Same members: did one move, or change its mesh or material? A
+    // transform touched but left where it was (a start() that re-parents or
+    // sets the same pose) keeps the batches.
     for (Member& m : mMembers) {
-      if (m.transformVersion != m.renderer->transform().version() ||
-          m.material != m.renderer->drawnMaterial() || m.mesh != m.renderer->mesh() ||
-          (m.mesh && m.meshVersion != m.mesh->version)) {
-        changed = true;
-        break;
+      const Transform& t = m.renderer->transform();
+      if (m.transformVersion != t.version()) {
+        m.transformVersion = t.version();
+        if (!samePlace(t.localToWorld(), m.world)) changed = true;
       }
+      if (m.material != m.renderer->drawnMaterial() || m.mesh != m.renderer->mesh() ||
+          (m.mesh && m.meshVersion != m.mesh->version))
+        changed = true;
+      if (changed) break;
     }
     if (changed) gather(reg, mMembers);
   }

@@ -89,9 +89,16 @@ class StaticBatcher {
     const Material* material;
     const Mesh* mesh;
     uint32_t meshVersion;
-    uint32_t transformVersion;
-    friend bool operator==(const Member&, const Member&) = default;
+    uint32_t transformVersion;  // a quick test; `world` says whether it moved
+    Mat4 world;                 // where it was merged
+    // The same renderer, mesh and material in the same place.
+    bool same(const Member& o) const {
+      return renderer == o.renderer && material == o.material && mesh == o.mesh &&
+             meshVersion == o.meshVersion && samePlace(world, o.world);
+    }
   };
+  // Within float noise: a rotation set again from its angles lands 1e-7 off.
+  static bool samePlace(const Mat4& a, const Mat4& b);
   void gather(RenderRegistry& registry, std::vector<Member>& out) const;
   void rebuild();
 

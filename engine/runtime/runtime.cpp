@@ -64,9 +64,12 @@ void Runtime::frame(double realDelta) {
   for (RuntimeModule* m : mModules) m->render(*this);
 
   // 7. End of frame: a finished scene load is queued, destroys happen, the
-  //    scene swap follows.
+  //    scene swap follows; modules ready a swapped-in scene for its first frame.
   for (RuntimeModule* m : mModules) m->endFrame(*this);
+  const Scene* before = world.activeScene();
   world.endFrame();
+  if (world.activeScene() != before && world.activeScene())
+    for (RuntimeModule* m : mModules) m->sceneSwapped(*this);
   mInFrame = false;
 }
 

@@ -26,6 +26,10 @@ class RuntimeModule {
   virtual void render(Runtime&) {}
   // Step 7, before destroys and the scene swap (a finished load queues it here).
   virtual void endFrame(Runtime&) {}
+  // Step 7, after a swap: the new scene is live and its first frame not yet
+  // begun; the screen still shows the old scene's last picture (a loading
+  // panel). Work a first frame would do (uploads, merging) is done here.
+  virtual void sceneSwapped(Runtime&) {}
 };
 
 class Runtime {

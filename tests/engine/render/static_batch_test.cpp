@@ -82,6 +82,32 @@ TEST(StaticBatcher, AMemberThatMovesIsDisabledOrGetsItsOwnMaterialLeavesTheBatch
   EXPECT_FALSE(f.batcher.isBatched(&a));
 }
 
+TEST(StaticBatcher, APoseSetAgainOrRenderersComingAndGoingKeepTheBatches) {
+  // A level's start() sets some static poses again from their angles (1e-7
+  // off) and turns other renderers on and off: that is no reason to merge
+  // the level again in its first frame.
+  Fixture f;
+  MeshRenderer& a = f.wall({0, 0, 0}, f.brick);
+  f.wall({2, 0, 0}, f.brick);
+  f.batcher.update(f.reg());
+  const int rebuilds = f.batcher.rebuilds();
+  a.transform().setRotation(Quat(Vec3(0, glm::radians(1e-5f), 0)));
+  MeshRenderer& hand = f.wall({1, 1, 1}, f.tiles, /*isStatic=*/false);
+  EXPECT_FALSE(f.batcher.update(f.reg()));
+  hand.setEnabled(false);
+  EXPECT_FALSE(f.batcher.update(f.reg()));
+  EXPECT_EQ(f.batcher.rebuilds(), rebuilds);
+  // Noise never adds up: crept along 4 um a frame (each step below the
+  // noise), it is merged again by the time it is 12 um from where it was.
+  int frames = 0;
+  for (int i = 1; i <= 3 && frames == 0; ++i) {
+    a.transform().setPosition({i * 4e-6f, 0, 0});
+    if (f.batcher.update(f.reg())) frames = i;
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_GT(f.batcher.rebuilds(), rebuilds);
+}
+
 TEST(StaticBatcher, TheCellSizeDecidesHowFarABatchReaches) {
   Fixture f;
   f.wall({1, 0, 1}, f.brick);

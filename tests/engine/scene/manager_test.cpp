@@ -145,6 +145,32 @@ TEST(SceneManager, LoadAskedDuringAFrameSwapsAtItsEnd) {
   EXPECT_FALSE(ref);
 }
 
+TEST(SceneManager, ModulesReadyASwappedInSceneOnceBeforeItsFirstFrame) {
+  SceneRuntime s;
+  ASSERT_TRUE(s.scenes->loadBuildList("scene/build.json"));
+  ASSERT_EQ(s.scenes->loadScene("first")->status(), LoadStatus::Ready);
+  // What the renderer's warm-up sees: the new scene, live.
+  struct Probe : RuntimeModule {
+    int calls = 0;
+    std::string scene;
+    void sceneSwapped(Runtime& rt) override {
+      ++calls;
+      scene = rt.world().activeScene()->name();
+    }
+  };
+  auto probe = std::make_shared<Probe>();
+  s.t.rt.addModule(probe);
+  s.t.step();
+  EXPECT_EQ(probe->calls, 0) << "no swap, nothing to ready";
+  auto load = s.scenes->loadSceneAsync("roundtrip");
+  for (int i = 0; i < 60 && !load->isDone(); ++i) s.t.step();
+  ASSERT_EQ(load->status(), LoadStatus::Ready) << load->error();
+  EXPECT_EQ(probe->calls, 1);
+  EXPECT_EQ(probe->scene, "roundtrip");
+  for (int i = 0; i < 3; ++i) s.t.step();
+  EXPECT_EQ(probe->calls, 1) << "once per swap";
+}
+
 TEST(SceneManager, OutOfRangeOrUnknownScenesAreRefused) {
   SceneRuntime s;
   ASSERT_TRUE(s.scenes->loadBuildList("scene/build.json"));
