@@ -1,5 +1,6 @@
 #include "engine/app/app.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -133,6 +134,9 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   AssetLibrary& assets = rt.services().require<AssetLibrary>();
   assets.setRoot(findAssetFolder());
   logDebug("Assets: " + assets.root());
+  // The first scene is read, and the store opened, while the window opens.
+  const bool firstSceneIsOurs = opts.dumpScene < 0 && opts.sceneFile.empty();
+  EarlyStart early = beginStart(rt, opts, firstSceneIsOurs ? std::max(opts.scene, 0) : -1);
   // The window and its renderer, unless headless (or no GL can be had).
   std::shared_ptr<Platform> platform;
   if (!opts.headless && opts.dumpScene < 0) {
@@ -155,7 +159,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
       log("Falling back to a headless run");
     }
   }
-  if (!installEngine(rt, opts, platform)) return 1;
+  if (!installEngine(rt, opts, platform, &early)) return 1;
   auto scenes = rt.services().get<scene::SceneManager>();
   if (replay) installReplay(rt, std::move(*replay));
   // A replay recorded again is the same play with this build's hashes.
@@ -177,7 +181,10 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   }
   // The game starts at the menu unless told otherwise.
   if (scenes->activeBuildIndex() < 0 && opts.sceneFile.empty()) {
-    auto load = scenes->loadScene(opts.scene >= 0 ? opts.scene : 0);
+    std::shared_ptr<scene::SceneLoad> load = early.firstScene;
+    if (load && load->status() == scene::LoadStatus::Loading) scenes->finishNow();
+    if (!load || load->status() == scene::LoadStatus::Superseded)
+      load = scenes->loadScene(opts.scene >= 0 ? opts.scene : 0);
     if (load->status() != scene::LoadStatus::Ready) return 1;
   }
 

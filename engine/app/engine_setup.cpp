@@ -36,8 +36,28 @@ class WindowDisplay : public services::Display {
 };
 }  // namespace
 
-bool installEngine(Runtime& rt, const Options& opts, const std::shared_ptr<Platform>& platform) {
-  providePlatformServices(rt, opts);
+EarlyStart::EarlyStart() = default;
+EarlyStart::~EarlyStart() = default;
+EarlyStart::EarlyStart(EarlyStart&&) noexcept = default;
+EarlyStart& EarlyStart::operator=(EarlyStart&&) noexcept = default;
+
+EarlyStart beginStart(Runtime& rt, const Options& opts, int firstScene) {
+  EarlyStart early;
+  early.scenes = std::make_shared<scene::SceneManager>(rt);
+  early.listed = early.scenes->loadBuildList();
+  const AssetLibrary& assets = rt.services().require<AssetLibrary>();
+  early.stored =
+      std::async(std::launch::async, [&assets, opts] { return openStoredServices(assets, opts); });
+  if (early.listed && firstScene >= 0) early.firstScene = early.scenes->loadSceneAsync(firstScene);
+  return early;
+}
+
+bool installEngine(Runtime& rt, const Options& opts, const std::shared_ptr<Platform>& platform,
+                   EarlyStart* early) {
+  if (early)
+    providePlatformServices(rt, opts, early->stored.get());
+  else
+    providePlatformServices(rt, opts);
   rt.ctx().random.setSeed(opts.seed);
   rt.clock().setPlayRate(opts.timeScale);
 
@@ -72,12 +92,12 @@ bool installEngine(Runtime& rt, const Options& opts, const std::shared_ptr<Platf
   // the silent backend with the same timing.
   audio::AudioDevice::install(rt, {.silent = opts.headless || opts.mute});
 
-  auto scenes = std::make_shared<scene::SceneManager>(rt);
+  auto scenes = early ? early->scenes : std::make_shared<scene::SceneManager>(rt);
   // Headless runs are reproducible: loads then take the same frames every time.
   scenes->setWaitForLoader(!platform);
   rt.addModule(scenes);
   rt.services().provide(scenes);
-  if (!scenes->loadBuildList()) {
+  if (early ? !early->listed : !scenes->loadBuildList()) {
     errorf(
         "cannot start without the build list ({}/scenes/build.json): set GRINHOUSE_ASSETS to the "
         "game's assets folder",

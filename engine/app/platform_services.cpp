@@ -94,24 +94,31 @@ std::string builtInConfigPath(const AssetLibrary& assets) {
   return assets.resolve("config/grinhouse.toml");
 }
 
-void providePlatformServices(Runtime& rt, const Options& opts) {
-  Services& sv = rt.services();
-  auto config = std::make_shared<services::Config>(
-      services::Config::loadLayers(builtInConfigPath(sv.require<AssetLibrary>()), opts.configFile));
-  for (const std::string& f : config->files()) logDebug("Settings file: " + f);
-  sv.provide<services::Config>(config);
-
+StoredServices openStoredServices(const AssetLibrary& assets, const Options& opts) {
+  StoredServices out;
+  out.config = std::make_shared<services::Config>(
+      services::Config::loadLayers(builtInConfigPath(assets), opts.configFile));
+  for (const std::string& f : out.config->files()) logDebug("Settings file: " + f);
   const std::string dataDir = store::resolveDataDir(opts.dataDir);
-  std::shared_ptr<store::SettingsStore> settings = store::openSettingsStore(dataDir);
+  out.settings = store::openSettingsStore(dataDir);
   // An in-memory store has said why already.
-  if (settings->status().persistent()) logf("Settings store: {}", settings->status().path);
-  sv.provide<store::SettingsStore>(settings);
-
-  if (config->getBool("analytics.enabled", true) && !dataDir.empty())
-    sv.provide<services::Analytics>(std::make_shared<services::OutboxAnalytics>(
-        dataDir, config->getInt("analytics.outbox_limit", 100000), kVersion));
+  if (out.settings->status().persistent()) logf("Settings store: {}", out.settings->status().path);
+  if (out.config->getBool("analytics.enabled", true) && !dataDir.empty())
+    out.analytics = std::make_shared<services::OutboxAnalytics>(
+        dataDir, out.config->getInt("analytics.outbox_limit", 100000), kVersion);
   else
-    sv.provide<services::Analytics>(std::make_shared<services::NullAnalytics>());
+    out.analytics = std::make_shared<services::NullAnalytics>();
+  return out;
+}
+
+void providePlatformServices(Runtime& rt, const Options& opts,
+                             std::optional<StoredServices> stored) {
+  Services& sv = rt.services();
+  if (!stored) stored = openStoredServices(sv.require<AssetLibrary>(), opts);
+  const std::shared_ptr<services::Config> config = stored->config;
+  sv.provide<services::Config>(config);
+  sv.provide<store::SettingsStore>(stored->settings);
+  sv.provide<services::Analytics>(stored->analytics);
 
   auto executor = services::MainThreadExecutor::install(rt);
   // The game replaces this with its house-ad service when it starts.

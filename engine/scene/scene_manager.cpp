@@ -212,7 +212,7 @@ void SceneManager::fail(Job& job, const LoadErrors& errors) {
 void SceneManager::advance(Job& job) {
   using Phase = Job::Phase;
   if (job.phase == Phase::Reading) {
-    if (!job.workerFinished(mWaitForLoader)) return;
+    if (!job.workerFinished(mWaitForLoader || !job.async)) return;
     if (!job.readErrors.ok()) return fail(job, job.readErrors);
     if (job.handle->mBuildIndex < 0 && !job.desc.name.empty()) job.handle->mName = job.desc.name;
     job.scene = std::make_unique<Scene>(mRuntime.ctx(), job.handle->mName, job.handle->mBuildIndex);
@@ -245,7 +245,7 @@ void SceneManager::advance(Job& job) {
         else
           job.workerDone = true;
       }
-      if (!job.workerFinished(mWaitForLoader)) return;
+      if (!job.workerFinished(mWaitForLoader || !job.async)) return;
       if (s.finish) s.finish();
       ++job.stepIndex;
       job.stepStarted = false;
@@ -275,6 +275,12 @@ void SceneManager::advance(Job& job) {
       world.setActiveScene(std::move(job.scene), after);
     }
   }
+}
+
+void SceneManager::finishNow() {
+  if (!mJob) return;
+  mJob->async = false;  // what is left runs here and now
+  finishSync(*mJob);
 }
 
 void SceneManager::finishSync(Job& job) {

@@ -71,6 +71,10 @@ class SceneManager : public RuntimeModule {
   // Starts a load that finishes over the next frames.
   std::shared_ptr<SceneLoad> loadSceneAsync(int buildIndex);
   std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+  // Finishes the pending load now, as loadScene() would, waiting for the
+  // loader thread's reading (the program's first scene, read while its
+  // window opens). Nothing pending: nothing to do.
+  void finishNow();
   // Loads a scene file that is not in the build list (tests, tools).
   std::shared_ptr<SceneLoad> loadSceneFile(const std::string& file, int buildIndex = -1);
   // Loads a scene file a user named (--scene-file, scenecheck): any readable

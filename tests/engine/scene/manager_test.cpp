@@ -171,6 +171,21 @@ TEST(SceneManager, ModulesReadyASwappedInSceneOnceBeforeItsFirstFrame) {
   EXPECT_EQ(probe->calls, 1) << "once per swap";
 }
 
+TEST(SceneManager, ALoadBegunAsyncAndFinishedNowIsLiveOnReturn) {
+  // The program reads its first scene while its window opens, then finishes
+  // it before the first frame, as a load outside a frame always is.
+  SceneRuntime s;
+  ASSERT_TRUE(s.scenes->loadBuildList("scene/build.json"));
+  auto load = s.scenes->loadSceneAsync("first");
+  s.scenes->finishNow();
+  EXPECT_EQ(load->status(), LoadStatus::Ready) << load->error();
+  EXPECT_EQ(load->progress(), 1.0f);
+  EXPECT_EQ(s.active().name(), "first");
+  EXPECT_FALSE(s.scenes->loading());
+  s.scenes->finishNow();  // nothing pending: nothing happens
+  EXPECT_EQ(s.active().name(), "first");
+}
+
 TEST(SceneManager, OutOfRangeOrUnknownScenesAreRefused) {
   SceneRuntime s;
   ASSERT_TRUE(s.scenes->loadBuildList("scene/build.json"));
