@@ -14,11 +14,20 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 namespace engine {
+
+namespace detail {
+// Routine frames come from blocks of the thread that frees them, kept for the
+// next routine of that size: a routine started every few frames (a delay, a
+// blink) costs no heap allocation once play is under way.
+void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 struct RoutineId {
   uint64_t value = 0;
@@ -44,6 +53,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { std::terminate(); }
+    static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::freeRoutineFrame(frame, size);
+    }
   };
 
   Routine() = default;

@@ -260,29 +260,30 @@ void Scene::broadcastFocus(bool focused) {
     if (b && b->isActiveAndEnabled()) b->onApplicationFocus(focused);
 }
 
+namespace {
+// Recursion, not a stack of its own: searches run every frame (find<T>()),
+// and a frame of steady play allocates nothing.
+bool visitActiveFrom(SceneObject& o, const std::function<bool(SceneObject&)>& fn) {
+  if (!o.activeInHierarchy()) return true;
+  if (!fn(o)) return false;
+  for (const auto& child : o.children())
+    if (!visitActiveFrom(*child, fn)) return false;
+  return true;
+}
+
+void visitAllFrom(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+  fn(o);
+  for (const auto& child : o.children()) visitAllFrom(*child, fn);
+}
+}  // namespace
+
 void Scene::visitActive(const std::function<bool(SceneObject&)>& fn) const {
-  std::vector<SceneObject*> stack;
-  for (auto it = mRoots.rbegin(); it != mRoots.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeInHierarchy()) continue;
-    if (!fn(*o)) return;
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
-      stack.push_back(it->get());
-  }
+  for (const auto& root : mRoots)
+    if (!visitActiveFrom(*root, fn)) return;
 }
 
 void Scene::visitAll(const std::function<void(SceneObject&)>& fn) const {
-  std::vector<SceneObject*> stack;
-  for (auto it = mRoots.rbegin(); it != mRoots.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    fn(*o);
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
-      stack.push_back(it->get());
-  }
+  for (const auto& root : mRoots) visitAllFrom(*root, fn);
 }
 
 size_t Scene::objectCount() const {

@@ -66,7 +66,9 @@ class RoutineScheduler {
 
 class InvokeScheduler {
  public:
-  explicit InvokeScheduler(const Clock& clock) : mClock(clock) {}
+  // Room for the calls due in one frame from the start: the first frame that
+  // has one does not allocate.
+  explicit InvokeScheduler(const Clock& clock) : mClock(clock) { mDue.reserve(32); }
 
   // Calls `method` (a registered method without argument, or a routine
   // method, which is started) after `delay` seconds of scaled time; with a
