@@ -7,6 +7,7 @@
 //    dragging the look field, the player walking in circles through the hall;
 //  - the rendered frame at 1280 x 720 against the empty frame (clear + swap),
 //    alternated, over a table of views and lights in hand (skipped without GL);
+//  - the menu standing, headless and in a window: its allocations a frame;
 //  - the HUD's layout and draw list alone;
 //  - the footsteps guide laying its trail across the Ward (the way from the
 //    west ward to the car, some 60 m: the path query and every print).
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "bench/count_allocations.hpp"
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
@@ -34,6 +34,7 @@
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_module.hpp"
+#include "game/game_app.hpp"
 #include "game/guidance/foot_step_instantiator.hpp"
 #include "game/guidance/foot_step_target.hpp"
 #include "game/level/gameplay.hpp"
@@ -41,6 +42,7 @@
 #include "game/player/fixed_touch_field.hpp"
 #include "game/player/look.hpp"
 #include "game/player/player_controller.hpp"
+#include "tests/support/count_allocations.hpp"
 
 using namespace engine;
 
@@ -78,10 +80,13 @@ struct Game {
       if (!platform) return;
     }
     if (!installEngine(rt, opts, platform)) error = "the engine did not start";
+    // The game's side of start-up, as the program runs it (its house ads).
+    else if (game::gameHooks().start(rt, opts) != 0)
+      error = "the game did not start";
   }
   scene::SceneManager& scenes() { return *rt.services().get<scene::SceneManager>(); }
-  bool load() {
-    auto l = scenes().loadScene(kGame);
+  bool load(int scene = kGame) {
+    auto l = scenes().loadScene(scene);
     if (l->status() != scene::LoadStatus::Ready) {
       error = l->error();
       return false;
@@ -154,6 +159,25 @@ void BM_PlayingFrameHeadless(benchmark::State& state) {
   state.counters["z"] = at.z;
 }
 BENCHMARK(BM_PlayingFrameHeadless)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The menu standing on screen, headless and in a window: what a frame of it
+// allocates (in the window, after the driver's first compiles).
+void BM_MenuFrame(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  Game g(window);
+  if (!g.error.empty() || !g.load(0)) return state.SkipWithError(g.error.c_str());
+  auto frame = [&] {
+    g.rt.frame(kDelta);
+    if (window) g.platform->present();
+  };
+  for (int i = 0; i < 120; ++i) frame();
+  const uint64_t allocsBefore = benchsupport::allocations();
+  for (auto _ : state) frame();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(benchsupport::allocations() - allocsBefore) /
+      static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MenuFrame)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The HUD of the playing level: its layout and its draw list (what the
 // renderer then uploads), as every frame pays for them.

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "bench/count_allocations.hpp"
 #include "engine/app/engine_setup.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/core/asset.hpp"
@@ -32,6 +31,7 @@
 #include "engine/ui/button.hpp"
 #include "game/game_app.hpp"
 #include "game/level/gameplay.hpp"
+#include "tests/support/count_allocations.hpp"
 #include "tools/autoplay/bot.hpp"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 // Counts the program's heap allocations: the global operator new replaced
 // by one that counts and calls malloc. Include it in one source file of a
-// benchmark program (it defines the operators), then read allocations()
-// before and after the work to count.
+// program of its own (a benchmark, or a test program: it defines the
+// operators), then read allocations() before and after the work to count.
 #pragma once
 
 #include <atomic>
