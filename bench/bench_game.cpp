@@ -285,6 +285,13 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
     empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     game.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
+  // The picture of the row, to hold two builds' side by side.
+  if (const char* shots = std::getenv("GRINHOUSE_BENCH_SHOTS")) {
+    gl->requestScreenshot(std::string(shots) + "/" + std::to_string(state.range(0)) + "-" +
+                          std::to_string(state.range(1)) + ".png");
+    g.rt.frame(kDelta);
+    g.platform->present();
+  }
   const double e = benchsupport::median(empty), r = benchsupport::median(game);
   state.counters["empty_ms_median"] = e;
   state.counters["game_ms_median"] = r;
