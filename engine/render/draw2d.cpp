@@ -19,6 +19,7 @@ void DrawList2D::clear() {
   mIndices.clear();
   mCommands.clear();
   mKeep.clear();
+  mOpensPlain = false;
   assert(mClips.empty() && "DrawList2D: a pushClip() has no popClip() this frame");
   mClips.clear();
 }
@@ -59,7 +60,8 @@ Rgba8 DrawList2D::openingTint() const {
   const Rgba8 none{0, 0, 0, 0};
   if (mCommands.empty() || mIndices.size() < 6) return none;
   const DrawCmd2D& first = mCommands.front();
-  if (first.texture != Texture::white().get() || first.firstIndex != 0 || first.indexCount < 6)
+  if ((first.texture != Texture::white().get() && !mOpensPlain) || first.firstIndex != 0 ||
+      first.indexCount < 6)
     return none;
   const Rect& clip = first.clip;
   if (clip.x > 0 || clip.y > 0 || clip.right() < mScreen.x || clip.bottom() < mScreen.y)
@@ -100,7 +102,11 @@ void DrawList2D::sprite(const Rect& r, const Sprite& s, const Color& tint, bool 
               {s.border.x / tw, s.border.y / th, s.border.z / tw, s.border.w / th}, tint);
     return;
   }
+  const bool opening = mIndices.empty();
   image(r, s.texture, s.uvRect(), tint);
+  // The UI's plain colours come from its atlas's white patch, not from the
+  // white texture: the opening quad of one is as plain.
+  if (opening && s.plain && !mIndices.empty()) mOpensPlain = true;
 }
 
 void DrawList2D::nineSlice(const Rect& r, const std::shared_ptr<Texture>& texture, Vec4 uv, Vec4 b,

@@ -137,6 +137,7 @@ class DrawList2D {
   std::vector<DrawCmd2D> mCommands;
   std::vector<std::shared_ptr<Texture>> mKeep;
   std::vector<TextLine> mLines;  // textBox()'s scratch
+  bool mOpensPlain = false;      // the first quad is a plain sprite's
 };
 
 }  // namespace engine::render

@@ -99,6 +99,9 @@ class Sprite : public Asset {
   std::shared_ptr<Texture> texture;
   Vec4 rect{0};    // x, y, width, height in texture pixels (y down)
   Vec4 border{0};  // left, top, right, bottom in pixels
+  // Every texel of it opaque white: drawn, it is a plain colour (see
+  // DrawList2D::openingTint).
+  bool plain = false;
   Vec2 size() const { return {rect.z, rect.w}; }
   // The rectangle in 0..1 texture coordinates: u0, v0, u1, v1 (v down).
   Vec4 uvRect() const;

@@ -96,6 +96,7 @@ Atlas paintAtlas() {
   // Its middle, so that filtering never reaches the transparent neighbours.
   atlas.white = std::make_shared<render::Sprite>(tex, Vec4(2, whiteY + 2, 4, 4));
   atlas.white->setPath("ui/white");
+  atlas.white->plain = true;
   atlas.sprites.emplace("white", atlas.white);
   return atlas;
 }

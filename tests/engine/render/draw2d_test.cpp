@@ -188,6 +188,21 @@ TEST(DrawList2D, AListOpeningWithAPlainQuadOverTheScreenHasItAsItsTint) {
   DrawList2D bleed = screen();  // larger than the screen: still over all of it
   bleed.rect({-4, -4, 810, 610}, Color::rgba(1, 0, 0, 0.5f));
   EXPECT_EQ(bleed.openingTint().r, 255);
+
+  // The UI's plain colours are a white patch of its atlas: as plain.
+  Sprite white(texture(), {2, 2, 4, 4});
+  white.plain = true;
+  DrawList2D threat = screen();
+  threat.sprite({0, 0, 800, 600}, white, Color::rgba(0, 0, 0, 0.1f), false);
+  threat.sprite({10, 10, 50, 50}, white, Color::white(), false);
+  EXPECT_EQ(threat.openingTint().a, 26) << "0.1 x 255";
+  white.plain = false;
+  DrawList2D patch = screen();
+  patch.sprite({0, 0, 800, 600}, white, Color::rgba(0, 0, 0, 0.1f), false);
+  EXPECT_EQ(patch.openingTint().a, 0) << "a sprite not known to be plain is a picture";
+  patch.clear();
+  patch.rect({0, 0, 800, 600}, Color::rgba(0, 0, 0, 0.1f));
+  EXPECT_EQ(patch.openingTint().a, 26);
 }
 
 TEST(DrawList2D, NoTintWhenTheOpeningQuadLeavesPartOfTheScreenOrIsAPicture) {
