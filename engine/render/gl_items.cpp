@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/core/scene_object.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/gl_renderer_impl.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/line_renderer.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine::render {
@@ -71,6 +73,32 @@ void GlRenderer::Impl::chooseItemLights(DrawItem& it, bool batched) {
       spotLight && lightReach(spotVertexLight, it.bounds) > 0 && spotFrustum.intersects(it.bounds);
 }
 
+void GlRenderer::Impl::fogFor(const CameraView& view, const SceneLook& look) {
+  fogHidesFrom = 0;
+  if (!fogCulling || !look.fog || look.fogMode != FogMode::Linear || look.fogEnd <= 0) return;
+  // Below the eye the sky is its horizon colour, the fog's, unless a sky
+  // material tints it; a solid clear must be the fog's colour itself.
+  const Camera& cam = *view.camera;
+  const Color& f = look.fogColor;
+  auto isFog = [&](const Color& c) { return c.r == f.r && c.g == f.g && c.b == f.b; };
+  bool behindIsFog = false;
+  if (cam.clear == CameraClear::Sky) {
+    const Color tint = look.skybox ? look.skybox->baseColor() : Color::white();
+    behindIsFog = tint.r == 1 && tint.g == 1 && tint.b == 1;
+  } else if (cam.clear == CameraClear::SolidColor) {
+    behindIsFog = isFog(cam.backgroundColor);
+  }
+  if (behindIsFog) fogHidesFrom = look.fogEnd;
+}
+
+bool GlRenderer::Impl::hiddenByFog(const Bounds& b, const Material& m, const Vec3& eye) const {
+  // Every vertex past the fog's end: the surface is drawn in the fog's
+  // colour exactly, and all of it lies below the eye, where the sky is too
+  // (and whatever it hides, farther still, is fog as well).
+  if (fogHidesFrom <= 0 || !m.fog || passOf(m) != Pass::Opaque || b.max.y >= eye.y) return false;
+  return glm::length(glm::clamp(eye, b.min, b.max) - eye) > fogHidesFrom;
+}
+
 void GlRenderer::Impl::appendLine(const LineRenderer& line, const CameraView& view) {
   std::vector<Vec3>& pts = linePoints;
   line.worldPositions(pts);
@@ -123,6 +151,9 @@ void GlRenderer::Impl::addBatchItems(const CameraView& view) {
     clusterIds.clear();
     visibleClusters(b, view.frustum, b.material->doubleSided ? nullptr : &view.position, clusterIds,
                     &view.areas);
+    std::erase_if(clusterIds, [&](uint32_t id) {
+      return hiddenByFog(b.clusters[id].bounds, *b.material, view.position);
+    });
     if (clusterIds.empty()) continue;
     bakeBatch(i, spotLight);
     showClusters(i, GpuBatch::kView, clusterIds);
@@ -173,12 +204,14 @@ void GlRenderer::Impl::addRendererItem(Renderer& r, const CameraView& view) {
     }
   }
   it.material = r.drawnMaterial() ? r.drawnMaterial() : fallback;
+  if (!it.unlitOverride && hiddenByFog(it.bounds, *it.material, view.position)) return;
   it.pass = passOf(*it.material);
   chooseItemLights(it, false);
   items.push_back(it);
 }
 
-void GlRenderer::Impl::buildItems(const CameraView& view) {
+void GlRenderer::Impl::buildItems(const CameraView& view, const SceneLook& look) {
+  fogFor(view, look);
   items.clear();
   streamVerts.clear();
   streamIdx.clear();

@@ -107,6 +107,7 @@ bool GlRenderer::Impl::drawPicture(Runtime& rt, float dt, int& scale) {
   }
 
   areaCulling = reg.areaCulling && !frame.areas.empty();
+  fogCulling = reg.fogCulling;
   batcher.update(reg, look.batchCell, &frame.areas);
   syncBatches();
   stats.batches = static_cast<int>(batcher.batches().size());
@@ -133,7 +134,7 @@ bool GlRenderer::Impl::drawPicture(Runtime& rt, float dt, int& scale) {
       clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, cam.backgroundColor);
     else
       clear(GL_DEPTH_BUFFER_BIT, cam.backgroundColor);
-    buildItems(view);
+    buildItems(view, look);
     drawItems(view, look, pic, false);
     if (cam.clear == CameraClear::Sky) drawSky(view, look);
     drawItems(view, look, pic, true);

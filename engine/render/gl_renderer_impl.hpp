@@ -171,12 +171,19 @@ struct GlRenderer::Impl {
   std::shared_ptr<Material> defaultLit, defaultLine, defaultParticle;
   std::shared_ptr<Texture> dotTexture;
 
+  // This view's distance from which the fog alone colours an opaque surface
+  // below the eye, where what lies behind it is of that colour too; 0: none.
+  float fogHidesFrom = 0;
+  bool fogCulling = true;  // the registry's switch, this frame
+
   void collectLights(RenderRegistry& reg);
+  void fogFor(const CameraView& view, const SceneLook& look);
+  bool hiddenByFog(const Bounds& b, const Material& m, const Vec3& eye) const;
   // The strongest lights (at most 8) for a box, besides `skip` and, when
   // `unbakedOnly`, those the static batches have in their vertices.
   int chooseLights(const Bounds& b, const Light* skip, bool unbakedOnly,
                    int (&out)[gl::kMaxLights]) const;
-  void buildItems(const CameraView& view);
+  void buildItems(const CameraView& view, const SceneLook& look);
   void addBatchItems(const CameraView& view);
   void addRendererItem(Renderer& r, const CameraView& view);
   void chooseItemLights(gl::DrawItem& it, bool batched);

@@ -62,6 +62,9 @@ class RenderRegistry {
   // Culling by areas and portals; off, every view is culled by its frustum
   // alone (tests compare the two; the pictures must not differ).
   bool areaCulling = true;
+  // Leaving out, in the GL picture, opaque surfaces the fog hides entirely
+  // against a background of the fog's own colour (tests compare the two).
+  bool fogCulling = true;
 };
 
 }  // namespace engine::render

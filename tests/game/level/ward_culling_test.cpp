@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/gl_renderer.hpp"
 #include "engine/render/render_registry.hpp"
 #include "tests/engine/render/gl_window.hpp"
@@ -88,6 +89,12 @@ Difference differ(const Image& a, const Image& b) {
   return d;
 }
 
+std::string fileName(std::string name) {
+  for (char& c : name)
+    if (c == ' ' || c == ',' || c == '\'') c = '-';
+  return name;
+}
+
 TEST(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
   GlWindow window;
   std::string why;
@@ -114,9 +121,7 @@ TEST(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
     cam->transform().setPosition(p.eye);
     cam->transform().setEulerAngles({0, p.yaw, 0});
     eye->transform().setLocalEulerAngles({p.pitch, 0, 0});
-    std::string file = p.name;
-    for (char& c : file)
-      if (c == ' ' || c == ',' || c == '\'') c = '-';
+    const std::string file = fileName(p.name);
     reg.areaCulling = true;
     window.step(3);
     const Image on = window.shoot(dir + "/areas-" + file + ".png");
@@ -139,6 +144,66 @@ TEST(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
   reg.areaCulling = true;
   // Indoors most of the level is behind a wall.
   EXPECT_LT(culled * 2, all);
+}
+
+// Out in the yard with the game's far clip (70 m, the fog ends at 34):
+// what lies wholly past the fog's end below the eye is left out, and the
+// picture is the same, to the pixel but for rounding in the dither.
+TEST(WardCulling, WhatTheFogHidesIsLeftOutAndNothingElse) {
+  GlWindow window;
+  std::string why;
+  bool broken = false;
+  if (!window.open(why, broken)) {
+    if (broken) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  std::string error;
+  ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
+  Scene& scene = *window.rt.world().activeScene();
+  SceneObject* cam = scene.findObject("/PreviewCamera");
+  ASSERT_NE(cam, nullptr);
+  SceneObject* eye = cam->findChild("Eye");
+  ASSERT_NE(eye, nullptr);
+  auto* camera = eye->getComponent<render::Camera>();
+  ASSERT_NE(camera, nullptr);
+  camera->farClip = 70;
+  render::RenderRegistry& reg = render::RenderRegistry::of(window.rt.ctx());
+  const std::vector<Pose> outside = {
+      {"the front of the building", {-13.0f, 1.6f, -23.0f}, 28, 2},
+      {"the yard gates", {-3.2f, 1.7f, -19.5f}, 160, 5},
+      {"along the yard, low", {-30.0f, 1.6f, -20.0f}, 90, 8},
+      {"the back door from the yard", {6.0f, 1.6f, 13.0f}, 180, 0},
+  };
+  const char* keep = std::getenv("WARD_SHOTS");
+  testsupport::TempDir tmp;
+  const std::string dir = keep ? keep : tmp.path();
+  int64_t fogged = 0, all = 0;
+  for (const Pose& p : outside) {
+    cam->transform().setPosition(p.eye);
+    cam->transform().setEulerAngles({0, p.yaw, 0});
+    eye->transform().setLocalEulerAngles({p.pitch, 0, 0});
+    const std::string file = fileName(p.name);
+    reg.fogCulling = true;
+    window.step(3);
+    const Image on = window.shoot(dir + "/fog-" + file + ".png");
+    const int64_t onTriangles = window.renderer->stats().triangles;
+    reg.fogCulling = false;
+    window.step(3);
+    const Image off = window.shoot(dir + "/nofog-" + file + ".png");
+    const int64_t offTriangles = window.renderer->stats().triangles;
+    ASSERT_GT(on.width, 0) << p.name;
+    const Difference d = differ(on, off);
+    EXPECT_EQ(d.patches, 0) << p.name << ": the fog culled a surface it does not hide";
+    EXPECT_LT(d.pixels, 20) << p.name;
+    std::printf("%-32s %6lld triangles, %6lld without fog culling, %3d pixels differ\n",
+                p.name.c_str(), static_cast<long long>(onTriangles),
+                static_cast<long long>(offTriangles), d.pixels);
+    EXPECT_LE(onTriangles, offTriangles) << p.name;
+    fogged += onTriangles;
+    all += offTriangles;
+  }
+  reg.fogCulling = true;
+  EXPECT_LT(fogged, all) << "nothing was past the fog";
 }
 
 }  // namespace
