@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -232,6 +233,13 @@ void BM_FootstepsTrailAcrossTheWard(benchmark::State& state) {
 }
 BENCHMARK(BM_FootstepsTrailAcrossTheWard)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// CPU time of every thread of the process so far.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Where the player stands for the game-view table: feet on the floor, the
 // body's yaw and the look's pitch (degrees). From the camera spots of
 // tools/wardgen/ward_anchors.json where there is one, eye height 1.6 m below.
@@ -270,13 +278,15 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   if (!gl) return state.SkipWithError("the window has no GL renderer");
   for (int i = 0; i < 30; ++i) g.rt.frame(kDelta);
   using clock = std::chrono::steady_clock;
-  std::vector<double> empty, game;
+  std::vector<double> empty, game, emptyCpu, gameCpu;
   uint64_t allocations = 0;
   for (auto _ : state) {
     auto t0 = clock::now();
+    const double c0 = processCpuMs();
     gl->renderEmpty();
     g.platform->present();
     auto t1 = clock::now();
+    const double c1 = processCpuMs();
     const uint64_t before = benchsupport::allocations();
     g.rt.frame(kDelta);
     allocations += benchsupport::allocations() - before;
@@ -284,6 +294,8 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
     auto t2 = clock::now();
     empty.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     game.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    emptyCpu.push_back(c1 - c0);
+    gameCpu.push_back(processCpuMs() - c1);
   }
   // The picture of the row, to hold two builds' side by side.
   if (const char* shots = std::getenv("GRINHOUSE_BENCH_SHOTS")) {
@@ -296,6 +308,10 @@ void BM_GameViewAgainstEmptyFrame(benchmark::State& state) {
   state.counters["empty_ms_median"] = e;
   state.counters["game_ms_median"] = r;
   state.counters["x_empty_frame"] = r / e;
+  // The work, whichever thread did it (llvmpipe's rasterisers too): steadier
+  // than wall time when other programs share the cores.
+  state.counters["game_cpu_ms"] = benchsupport::median(gameCpu);
+  state.counters["empty_cpu_ms"] = benchsupport::median(emptyCpu);
   state.counters["draw_calls"] = gl->stats().drawCalls;
   state.counters["renderer_cpu_ms"] = gl->stats().cpuMs;
   state.counters["lights"] = gl->stats().lights;
