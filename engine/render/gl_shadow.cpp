@@ -26,6 +26,16 @@ void GlRenderer::Impl::chooseSpotLight() {
 
 void GlRenderer::Impl::drawShadowMap() {
   const Light& light = *spotLight;
+  const int size =
+      shadowMapSize(light.spotAngle, frame.views.front().camera->fieldOfView, picture.height);
+  if (size != shadow.size) {
+    const bool made = shadow.ensure(size);
+    state.forget();  // made with binds of its own
+    if (!made) {
+      spotLight = nullptr;  // no map: the spot is lit per vertex like the others
+      return;
+    }
+  }
   const Transform& t = light.transform();
   const Mat4 view =
       glm::inverse(glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation()));

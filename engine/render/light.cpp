@@ -1,5 +1,8 @@
 #include "engine/render/light.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/scene.hpp"
 #include "engine/render/render_registry.hpp"
 
@@ -28,5 +31,15 @@ void Light::bind(ClassBuilder<Light>& b) {
       .field("shadows", &Light::shadows);
 }
 GH_REGISTER_COMPONENT(Light);
+
+int shadowMapSize(float spotAngle, float fieldOfView, int lines) {
+  const auto halfTan = [](float degrees) {
+    return std::tan(std::clamp(degrees, 1.0f, 170.0f) * 0.5f * kDegToRad);
+  };
+  const float texels = 1.5f * static_cast<float>(lines) * halfTan(spotAngle) / halfTan(fieldOfView);
+  int size = 128;
+  while (size < 512 && static_cast<float>(size) < texels) size *= 2;
+  return size;
+}
 
 }  // namespace engine::render

@@ -36,4 +36,10 @@ class Light : public Component {
   RenderRegistry* mRegistry = nullptr;
 };
 
+// The side of a spot's shadow map (a power of two, 128..512) that shows its
+// cone half again as finely as a picture of `lines` lines with a vertical
+// view of `fieldOfView` degrees shows the same cone: finer texels are never
+// seen, and each costs the rasteriser a depth write a frame.
+int shadowMapSize(float spotAngle, float fieldOfView, int lines);
+
 }  // namespace engine::render

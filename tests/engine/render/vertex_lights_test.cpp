@@ -226,3 +226,25 @@ TEST_F(HistoryFixture, ALightGoneForAWhileIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MapCase {
+  float spotAngle, fieldOfView;
+  int lines, size;
+};
+
+TEST(ShadowMapSize, ShowsTheConeHalfAgainAsFinelyAsThePicture) {
+  const MapCase cases[] = {
+      {42, 64, 240, 256},  // the torch in the game's view: 221 texels wanted
+      {30, 64, 240, 256},  // 152 wanted
+      {10, 64, 240, 128},  // the smallest map
+      {90, 64, 240, 512},  // a wide cone: 576 wanted, held to the largest
+      {42, 64, 720, 512},  // a full-resolution picture
+  };
+  for (const MapCase& c : cases)
+    EXPECT_EQ(shadowMapSize(c.spotAngle, c.fieldOfView, c.lines), c.size)
+        << c.spotAngle << " degrees in " << c.fieldOfView << " over " << c.lines << " lines";
+}
+
+}  // namespace
