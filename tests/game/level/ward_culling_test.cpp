@@ -95,53 +95,75 @@ std::string fileName(std::string name) {
   return name;
 }
 
-TEST(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
-  GlWindow window;
-  std::string why;
-  bool broken = false;
-  if (!window.open(why, broken)) {
-    if (broken) FAIL() << why;
-    GTEST_SKIP() << why;
+// The preview scene in a window, its camera put where a pose says, each
+// pose shot twice: with a culling switch on and off.
+class WardCulling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    bool broken = false;
+    if (!window.open(why, broken)) {
+      if (broken) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
+    std::string error;
+    ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
+    Scene& scene = *window.rt.world().activeScene();
+    cam = scene.findObject("/PreviewCamera");
+    ASSERT_NE(cam, nullptr);
+    eye = cam->findChild("Eye");
+    ASSERT_NE(eye, nullptr);
+    const char* keep = std::getenv("WARD_SHOTS");
+    dir = keep ? keep : tmp.path();
   }
-  std::string error;
-  ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
-  Scene& scene = *window.rt.world().activeScene();
-  SceneObject* cam = scene.findObject("/PreviewCamera");
-  ASSERT_NE(cam, nullptr);
-  SceneObject* eye = cam->findChild("Eye");
-  ASSERT_NE(eye, nullptr);
-  render::RenderRegistry& reg = render::RenderRegistry::of(window.rt.ctx());
-  ASSERT_FALSE(reg.areas.empty()) << "the Ward has no areas";
 
-  const char* keep = std::getenv("WARD_SHOTS");
-  testsupport::TempDir tmp;
-  const std::string dir = keep ? keep : tmp.path();
-  int64_t culled = 0, all = 0;
-  for (const Pose& p : poses()) {
+  struct Shots {
+    Image on, off;
+    int64_t onTriangles = 0, offTriangles = 0;
+  };
+  Shots shoot(const Pose& p, bool& culling, const std::string& onName, const std::string& offName) {
     cam->transform().setPosition(p.eye);
     cam->transform().setEulerAngles({0, p.yaw, 0});
     eye->transform().setLocalEulerAngles({p.pitch, 0, 0});
     const std::string file = fileName(p.name);
-    reg.areaCulling = true;
+    Shots s;
+    culling = true;
     window.step(3);
-    const Image on = window.shoot(dir + "/areas-" + file + ".png");
-    const int64_t onTriangles = window.renderer->stats().triangles;
-    reg.areaCulling = false;
+    s.on = window.shoot(dir + "/" + onName + "-" + file + ".png");
+    s.onTriangles = window.renderer->stats().triangles;
+    culling = false;
     window.step(3);
-    const Image off = window.shoot(dir + "/frustum-" + file + ".png");
-    const int64_t offTriangles = window.renderer->stats().triangles;
-    ASSERT_GT(on.width, 0) << p.name;
-    const Difference d = differ(on, off);
+    s.off = window.shoot(dir + "/" + offName + "-" + file + ".png");
+    s.offTriangles = window.renderer->stats().triangles;
+    culling = true;
+    return s;
+  }
+  render::RenderRegistry& registry() { return render::RenderRegistry::of(window.rt.ctx()); }
+
+  GlWindow window;
+  SceneObject* cam = nullptr;
+  SceneObject* eye = nullptr;
+  testsupport::TempDir tmp;
+  std::string dir;
+};
+
+TEST_F(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
+  render::RenderRegistry& reg = registry();
+  ASSERT_FALSE(reg.areas.empty()) << "the Ward has no areas";
+  int64_t culled = 0, all = 0;
+  for (const Pose& p : poses()) {
+    const Shots s = shoot(p, reg.areaCulling, "areas", "frustum");
+    ASSERT_GT(s.on.width, 0) << p.name;
+    const Difference d = differ(s.on, s.off);
     EXPECT_EQ(d.patches, 0) << p.name << ": culling hid a surface";
     EXPECT_LT(d.pixels, 100) << p.name << ": more than the cracks differ";
     std::printf("%-44s %6lld triangles with areas, %6lld by the frustum alone, %3d pixels differ\n",
-                p.name.c_str(), static_cast<long long>(onTriangles),
-                static_cast<long long>(offTriangles), d.pixels);
-    EXPECT_LE(onTriangles, offTriangles) << p.name;
-    culled += onTriangles;
-    all += offTriangles;
+                p.name.c_str(), static_cast<long long>(s.onTriangles),
+                static_cast<long long>(s.offTriangles), d.pixels);
+    EXPECT_LE(s.onTriangles, s.offTriangles) << p.name;
+    culled += s.onTriangles;
+    all += s.offTriangles;
   }
-  reg.areaCulling = true;
   // Indoors most of the level is behind a wall.
   EXPECT_LT(culled * 2, all);
 }
@@ -149,60 +171,30 @@ TEST(WardCulling, EveryPoseLooksTheSameWithAndWithoutAreas) {
 // Out in the yard with the game's far clip (70 m, the fog ends at 34):
 // what lies wholly past the fog's end below the eye is left out, and the
 // picture is the same, to the pixel but for rounding in the dither.
-TEST(WardCulling, WhatTheFogHidesIsLeftOutAndNothingElse) {
-  GlWindow window;
-  std::string why;
-  bool broken = false;
-  if (!window.open(why, broken)) {
-    if (broken) FAIL() << why;
-    GTEST_SKIP() << why;
-  }
-  std::string error;
-  ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
-  Scene& scene = *window.rt.world().activeScene();
-  SceneObject* cam = scene.findObject("/PreviewCamera");
-  ASSERT_NE(cam, nullptr);
-  SceneObject* eye = cam->findChild("Eye");
-  ASSERT_NE(eye, nullptr);
+TEST_F(WardCulling, WhatTheFogHidesIsLeftOutAndNothingElse) {
   auto* camera = eye->getComponent<render::Camera>();
   ASSERT_NE(camera, nullptr);
   camera->farClip = 70;
-  render::RenderRegistry& reg = render::RenderRegistry::of(window.rt.ctx());
   const std::vector<Pose> outside = {
       {"the front of the building", {-13.0f, 1.6f, -23.0f}, 28, 2},
       {"the yard gates", {-3.2f, 1.7f, -19.5f}, 160, 5},
       {"along the yard, low", {-30.0f, 1.6f, -20.0f}, 90, 8},
       {"the back door from the yard", {6.0f, 1.6f, 13.0f}, 180, 0},
   };
-  const char* keep = std::getenv("WARD_SHOTS");
-  testsupport::TempDir tmp;
-  const std::string dir = keep ? keep : tmp.path();
   int64_t fogged = 0, all = 0;
   for (const Pose& p : outside) {
-    cam->transform().setPosition(p.eye);
-    cam->transform().setEulerAngles({0, p.yaw, 0});
-    eye->transform().setLocalEulerAngles({p.pitch, 0, 0});
-    const std::string file = fileName(p.name);
-    reg.fogCulling = true;
-    window.step(3);
-    const Image on = window.shoot(dir + "/fog-" + file + ".png");
-    const int64_t onTriangles = window.renderer->stats().triangles;
-    reg.fogCulling = false;
-    window.step(3);
-    const Image off = window.shoot(dir + "/nofog-" + file + ".png");
-    const int64_t offTriangles = window.renderer->stats().triangles;
-    ASSERT_GT(on.width, 0) << p.name;
-    const Difference d = differ(on, off);
+    const Shots s = shoot(p, registry().fogCulling, "fog", "nofog");
+    ASSERT_GT(s.on.width, 0) << p.name;
+    const Difference d = differ(s.on, s.off);
     EXPECT_EQ(d.patches, 0) << p.name << ": the fog culled a surface it does not hide";
     EXPECT_LT(d.pixels, 20) << p.name;
     std::printf("%-32s %6lld triangles, %6lld without fog culling, %3d pixels differ\n",
-                p.name.c_str(), static_cast<long long>(onTriangles),
-                static_cast<long long>(offTriangles), d.pixels);
-    EXPECT_LE(onTriangles, offTriangles) << p.name;
-    fogged += onTriangles;
-    all += offTriangles;
+                p.name.c_str(), static_cast<long long>(s.onTriangles),
+                static_cast<long long>(s.offTriangles), d.pixels);
+    EXPECT_LE(s.onTriangles, s.offTriangles) << p.name;
+    fogged += s.onTriangles;
+    all += s.offTriangles;
   }
-  reg.fogCulling = true;
   EXPECT_LT(fogged, all) << "nothing was past the fog";
 }
 
