@@ -65,14 +65,7 @@ Mean mean(const Image& img, PixelRect r) {
 class DemoScene : public testing::Test {
  protected:
   void SetUp() override {
-    std::string why;
-    bool broken = false;
-    if (!window.open(why, broken)) {
-      if (broken) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-    std::string error;
-    ASSERT_TRUE(window.loadScene("scenes/render_demo.json", error)) << error;
+    OPEN_WINDOW_WITH_SCENE(window, "scenes/render_demo.json");
     Scene& scene = *window.rt.world().activeScene();
     SceneObject* cam = scene.findObject("/Player/Camera");
     ASSERT_TRUE(cam && cam->getComponent<Camera>());

@@ -43,3 +43,18 @@ class GlWindow {
 };
 
 }  // namespace rendertest
+
+// Opens `window` and loads `scene` (relative to assets/) into it, or ends the
+// calling test: a failure for a renderer defect or a scene that does not
+// load, a skip on a machine without GL. For a test body or a fixture's SetUp.
+#define OPEN_WINDOW_WITH_SCENE(window, scene)                         \
+  do {                                                                \
+    std::string openWhy;                                              \
+    bool openBroken = false;                                          \
+    if (!(window).open(openWhy, openBroken)) {                        \
+      if (openBroken) FAIL() << openWhy;                              \
+      GTEST_SKIP() << openWhy;                                        \
+    }                                                                 \
+    std::string loadError;                                            \
+    ASSERT_TRUE((window).loadScene((scene), loadError)) << loadError; \
+  } while (false)

@@ -100,14 +100,7 @@ std::string fileName(std::string name) {
 class WardCulling : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string why;
-    bool broken = false;
-    if (!window.open(why, broken)) {
-      if (broken) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-    std::string error;
-    ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
+    OPEN_WINDOW_WITH_SCENE(window, "scenes/ward_preview.json");
     Scene& scene = *window.rt.world().activeScene();
     cam = scene.findObject("/PreviewCamera");
     ASSERT_NE(cam, nullptr);

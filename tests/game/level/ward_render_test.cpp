@@ -32,14 +32,7 @@ double meanLuma(const Image& img) {
 
 TEST(WardRender, EveryCameraSpotDrawsAReadablePictureWithinBudget) {
   GlWindow window;
-  std::string why;
-  bool broken = false;
-  if (!window.open(why, broken)) {
-    if (broken) FAIL() << why;
-    GTEST_SKIP() << why;
-  }
-  std::string error;
-  ASSERT_TRUE(window.loadScene("scenes/ward_preview.json", error)) << error;
+  OPEN_WINDOW_WITH_SCENE(window, "scenes/ward_preview.json");
   std::ifstream in(testsupport::projectRoot() + "/tools/wardgen/ward_anchors.json");
   const json anchors = json::parse(in);
   Scene& scene = *window.rt.world().activeScene();
