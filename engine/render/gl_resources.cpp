@@ -1,7 +1,6 @@
 #include "engine/render/gl_resources.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -126,7 +125,7 @@ void Resources::bindTexture(const Texture& t, int unit) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool nearest = t.filter == TextureFilter::Nearest;
   const bool mips = t.mipmaps && t.width() > 1 && t.height() > 1;
-  const int levels = mips ? 1 + static_cast<int>(std::log2(std::max(t.width(), t.height()))) : 1;
+  const int levels = mips ? mipLevelCount(t.width(), t.height()) : 1;
   const bool sized = t.width() > 0 && t.height() > 0;
   if (sized && (g->width != t.width() || g->height != t.height() || g->levels != levels)) {
     if (g->levels) {  // storage is fixed once made: a new name for the new size

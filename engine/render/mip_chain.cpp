@@ -57,7 +57,7 @@ std::vector<MipLevel> mipChain(int width, int height, const std::vector<uint8_t>
       rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     return levels;
   int w = width, h = height;
-  levels.reserve(static_cast<size_t>(std::bit_width(static_cast<unsigned>(std::max(w, h)))));
+  levels.reserve(static_cast<size_t>(mipLevelCount(w, h) - 1));
   const uint8_t* above = rgba.data();
   while (w > 1 || h > 1) {
     levels.push_back(half(w, h, above));
@@ -66,6 +66,11 @@ std::vector<MipLevel> mipChain(int width, int height, const std::vector<uint8_t>
     above = levels.back().rgba.data();
   }
   return levels;
+}
+
+int mipLevelCount(int width, int height) {
+  const int longest = std::max(width, height);
+  return longest < 1 ? 1 : static_cast<int>(std::bit_width(static_cast<unsigned>(longest)));
 }
 
 }  // namespace engine::render

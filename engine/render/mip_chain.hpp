@@ -21,4 +21,8 @@ struct MipLevel {
 // bytes), down to 1 x 1; none for a 1 x 1 base.
 std::vector<MipLevel> mipChain(int width, int height, const std::vector<uint8_t>& rgba);
 
+// Levels in the full chain of a `width` x `height` texture, the base one
+// included (1 + mipChain's); 1 for a size below 1 x 1.
+int mipLevelCount(int width, int height);
+
 }  // namespace engine::render

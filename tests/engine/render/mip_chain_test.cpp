@@ -52,6 +52,8 @@ TEST(MipChain, EachLevelHalvesRoundingDownToOneByOne) {
   for (const Case& c : cases) {
     const auto levels = mipChain(c.w, c.h, grey(c.w, c.h, [](int, int) { return 9; }));
     EXPECT_EQ(sizes(levels), c.levels) << c.w << "x" << c.h;
+    // The texture's storage is made for this many levels before they are filled.
+    EXPECT_EQ(mipLevelCount(c.w, c.h), static_cast<int>(c.levels.size()) + 1) << c.w << "x" << c.h;
     for (const MipLevel& l : levels)
       EXPECT_EQ(l.rgba.size(), static_cast<size_t>(l.width * l.height * 4));
   }
