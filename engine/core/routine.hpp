@@ -22,9 +22,9 @@
 namespace engine {
 
 namespace detail {
-// Routine frames come from blocks of the thread that frees them, kept for the
-// next routine of that size: a routine started every few frames (a delay, a
-// blink) costs no heap allocation once play is under way.
+// Routine frames come from one process-wide pool (behind a mutex) of freed
+// blocks kept by size for the next routine: a routine started every few
+// frames (a delay, a blink) costs no heap allocation once play is under way.
 void* allocateRoutineFrame(std::size_t size);
 void freeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
