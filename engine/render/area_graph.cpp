@@ -21,8 +21,8 @@ constexpr float kNearPortal = 0.3f;
 // A view that would walk more than this is drawn by its frustum alone.
 constexpr int kMaxVisits = 4096;
 constexpr int kMaxDepth = 48;
-// Rectangles remembered per area that it was entered with.
-constexpr int kEntries = 6;
+// Rectangles remembered per area that it was entered with: its pieces.
+constexpr int kEntries = AreaView::kPieces;
 
 bool overlaps(const Bounds& a, const Bounds& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
@@ -143,7 +143,10 @@ bool AreaView::sees(const AreaSet& areas, const Bounds& box, const Frustum& full
   if (!active || areas.unbound) return full.intersects(box);
   for (int i = 0; i < areas.count; ++i) {
     const uint16_t a = areas.ids[i];
-    if (reached[a] && frusta[a].intersects(box)) return true;
+    if (!reached[a]) continue;
+    const Frustum* piece = &frusta[static_cast<size_t>(a) * kPieces];
+    for (int k = 0; k < pieceCount[a]; ++k)
+      if (piece[k].intersects(box)) return true;
   }
   return false;
 }
@@ -242,6 +245,7 @@ struct AreaGraph::Flow {
   std::vector<ScreenRect> portalRects;
   std::vector<ScreenRect> entries;  // kEntries per area
   std::vector<uint8_t> entryCount;
+  std::vector<uint8_t> overflow;  // per area: entered with more rectangles than it keeps
   int visits = 0;
 };
 
@@ -277,7 +281,10 @@ void AreaGraph::visit(Flow& f, int area, const ScreenRect& rect, int depth) cons
     bool known = false;
     for (int i = 0; i < count && !known; ++i) known = f.entries[base + i].contains(through);
     if (known) continue;
-    if (count < kEntries) f.entries[base + count++] = through;
+    if (count < kEntries)
+      f.entries[base + count++] = through;
+    else
+      f.overflow[static_cast<size_t>(other)] = 1;
     AreaView& out = *f.out;
     if (!out.reached[static_cast<size_t>(other)]) ++out.reachedCount;
     out.reached[static_cast<size_t>(other)] = 1;
@@ -296,7 +303,8 @@ void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, Ar
   const size_t n = mAreas.size();
   out.reached.assign(n, 0);
   out.rects.assign(n, ScreenRect{});
-  out.frusta.resize(n);
+  out.pieceCount.assign(n, 0);
+  out.frusta.resize(n * AreaView::kPieces);
   static thread_local Flow f;
   f.eye = eye;
   f.vp = vp;
@@ -306,6 +314,7 @@ void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, Ar
   f.portalRects.resize(mPortals.size());
   f.entries.resize(n * kEntries);
   f.entryCount.assign(n, 0);
+  f.overflow.assign(n, 0);
   f.visits = 0;
   const size_t eyeArea = static_cast<size_t>(out.eyeArea);
   out.reached[eyeArea] = 1;
@@ -320,9 +329,23 @@ void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, Ar
     told = true;
     return;
   }
-  for (size_t i = 0; i < n; ++i)
-    if (out.reached[i])
-      out.frusta[i] = i == eyeArea ? frustum : narrowed(vp, frustum, out.rects[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (!out.reached[i]) continue;
+    Frustum* piece = &out.frusta[i * AreaView::kPieces];
+    uint8_t& pieces = out.pieceCount[i];
+    if (i == eyeArea || f.overflow[i]) {
+      piece[pieces++] = i == eyeArea ? frustum : narrowed(vp, frustum, out.rects[i]);
+      continue;
+    }
+    // Each rectangle it was entered with, but none that another one holds.
+    const ScreenRect* entry = &f.entries[i * kEntries];
+    for (int k = 0; k < f.entryCount[i]; ++k) {
+      bool held = false;
+      for (int j = 0; j < f.entryCount[i] && !held; ++j)
+        held = j != k && entry[j].contains(entry[k]) && (!entry[k].contains(entry[j]) || j < k);
+      if (!held) piece[pieces++] = narrowed(vp, frustum, entry[k]);
+    }
+  }
   out.active = true;
 }
 

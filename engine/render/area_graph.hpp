@@ -48,11 +48,17 @@ struct ScreenRect {
 };
 
 struct AreaView {
+  // An area seen through several portals is seen through each of their
+  // rectangles, not through the box round them all: from the yard a room
+  // shows through two windows, not through the wall between them.
+  static constexpr int kPieces = 6;
   bool active = false;  // false: no areas, or the eye in none: the frustum alone
   int eyeArea = -1;
-  std::vector<uint8_t> reached;  // per area
-  std::vector<ScreenRect> rects;
-  std::vector<Frustum> frusta;  // per reached area: the view through its portals
+  std::vector<uint8_t> reached;   // per area
+  std::vector<ScreenRect> rects;  // per area: round everything it is seen through
+  // Per reached area, kPieces apart: the views through its portals.
+  std::vector<uint8_t> pieceCount;
+  std::vector<Frustum> frusta;
   int reachedCount = 0;
 
   // Some part of `box` in one of `areas` can be seen (`full`: the view's frustum).

@@ -112,6 +112,28 @@ TEST(Areas, ThroughADoorwayOnlyWhatTheOpeningFramesIsSeen) {
   EXPECT_TRUE(beside.isVisible()) << "the frustum alone draws it";
 }
 
+TEST(Areas, ARoomSeenThroughTwoWindowsIsNotSeenThroughTheWallBetweenThem) {
+  TwoRooms f;
+  // A second window in A's wall x = 0, 3 m from the first (z 3.5).
+  SceneObject& w = f.t.create("A-Outdoors 2");
+  w.transform().setPosition({0, 1.5f, 0.5f});
+  w.transform().setEulerAngles({0, 90, 0});
+  VisPortal& window = w.addComponent<VisPortal>();
+  window.areaA = f.a;
+  window.areaB = f.outdoors;
+  window.size = {0.5f, 0.5f};
+  // Outdoors, both windows in view, looking at the wall between them.
+  f.camera->transform().setPosition({-6, 1.5f, 2});
+  MeshRenderer& between = f.box("behind the wall between", {0.5f, 1.5f, 2}, 0.4f);
+  MeshRenderer& behindOne = f.box("behind a window", {0.5f, 1.5f, 3.6f}, 0.2f);
+  f.t.step();
+  EXPECT_TRUE(behindOne.isVisible());
+  EXPECT_FALSE(between.isVisible()) << "seen through the box round both windows";
+  RenderRegistry::of(f.t.rt.ctx()).areaCulling = false;
+  f.t.step();
+  EXPECT_TRUE(between.isVisible()) << "the frustum alone draws it";
+}
+
 TEST(Areas, AClosedDoorsGlassIsAWindowInItsPortal) {
   TwoRooms f;
   // Glass 0.4 x 0.4 m at the top of the leaf, 0.6 m above the opening's middle.

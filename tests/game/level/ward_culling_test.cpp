@@ -47,6 +47,8 @@ std::vector<Pose> poses() {
       {"at the corridor window, out", {-23.6f, 1.6f, 1.3f}, -90, 0},
       {"a window seen edge on", {-23.0f, 1.6f, -7.7f}, 88, 0},
       {"the front from the yard", {-2.0f, 1.6f, -14.0f}, 0, -5},
+      // Rooms seen through several windows each.
+      {"the front from across the yard", {-13.0f, 1.6f, -23.0f}, 28, 2},
       {"the east landing, down the stairs", {22.9f, 5.6f, 9.2f}, 180, 35},
       {"before the closed ward door", {-9.2f, 1.6f, 1.3f}, 90, 0},
       {"the back door from the yard", {6.0f, 1.6f, 13.0f}, 180, 0},
