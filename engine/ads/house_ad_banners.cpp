@@ -22,7 +22,8 @@ void HouseAdScreens::syncBanners(float dt) {
     Strip& s = **it;
     std::shared_ptr<HouseBanner> b = s.banner.lock();
     if (!b || b->destroyed()) {
-      if (SceneObject* r = s.root.get()) mRt.world().destroy(*r);
+      for (const Ref<SceneObject>& card : s.cards)
+        if (SceneObject* r = card.get()) mRt.world().destroy(*r);
       it = mStrips.erase(it);
       continue;
     }
@@ -34,8 +35,8 @@ void HouseAdScreens::syncBanners(float dt) {
         b->setCard(mCore->pick(b->format()));
         s.shownFor = 0;
       }
-      if (!s.root || s.drawn != b->card()->id) {
-        buildStrip(s);
+      if (s.drawn != b->card()) {
+        showCard(s, b, *b->card());
         b->impression();
       } else if (!s.wasOnScreen) {
         b->impression();
@@ -47,13 +48,27 @@ void HouseAdScreens::syncBanners(float dt) {
   }
 }
 
-void HouseAdScreens::buildStrip(Strip& s) {
-  std::shared_ptr<HouseBanner> b = s.banner.lock();
-  if (!b || !b->card()) return;
-  if (SceneObject* old = s.root.get()) mRt.world().destroy(*old);
+void HouseAdScreens::showCard(Strip& s, const std::shared_ptr<HouseBanner>& b,
+                              const HouseAdCard& card) {
+  const auto& cards = mCore->catalog.cards;
+  const size_t i = static_cast<size_t>(&card - cards.data());
+  if (i >= cards.size()) return;
+  if (s.cards.size() != cards.size()) s.cards.resize(cards.size());
+  if (!s.cards[i]) {
+    SceneObject& root = buildStrip(b, card);
+    root.setActive(false);
+    s.cards[i] = Ref<SceneObject>(root);
+  }
+  style::setActive(s.root, false);
+  s.root = s.cards[i];
+  s.drawn = &card;
+  s.shownFor = 0;
+}
+
+SceneObject& HouseAdScreens::buildStrip(const std::shared_ptr<HouseBanner>& b,
+                                        const HouseAdCard& card) {
   ui::UiBuilder u(mRt.world().persistentScene());
   SceneObject& safe = layer("Banners");
-  const HouseAdCard card = *b->card();
   const bool standard = b->size() == BannerSize::Standard;
   const Vec2 size = standard ? Vec2(760, 110) : Vec2(480, 400);
   SceneObject& root = u.fill(safe, standard ? "Banner" : "Rectangle");
@@ -96,9 +111,7 @@ void HouseAdScreens::buildStrip(Strip& s) {
       go.addListener(clicked);
     }
   }
-  s.root = Ref<SceneObject>(root);
-  s.drawn = card.id;
-  s.shownFor = 0;
+  return root;
 }
 
 SceneObject* HouseAdScreens::bannerOnScreen(AdFormat format) const {

@@ -67,11 +67,15 @@ class HouseAdScreens : public RuntimeModule {
     double elapsed = 0, length = 0;
     bool confirming = false, earned = false;
   };
-  // A banner and what is drawn of it.
+  // A banner and what is drawn of it: a strip for each of the catalog's
+  // cards, built the first time that card is shown and kept, the drawn
+  // card's alone active (a new card every half minute then builds nothing
+  // once each card has been seen).
   struct Strip {
     std::weak_ptr<HouseBanner> banner;
-    Ref<SceneObject> root;
-    std::string drawn;  // the id of the card on screen
+    std::vector<Ref<SceneObject>> cards;  // by the card's place in the catalog; null: not yet shown
+    Ref<SceneObject> root;                // the drawn card's
+    const HouseAdCard* drawn = nullptr;
     double shownFor = 0;
     bool wasOnScreen = false;
   };
@@ -84,7 +88,8 @@ class HouseAdScreens : public RuntimeModule {
   void syncBanners(float dt);
   void buildFullScreen(Playing& p);
   void buildRewardParts(Playing& p, ui::UiBuilder& u, SceneObject& card);
-  void buildStrip(Strip& s);
+  void showCard(Strip& s, const std::shared_ptr<HouseBanner>& b, const HouseAdCard& card);
+  SceneObject& buildStrip(const std::shared_ptr<HouseBanner>& b, const HouseAdCard& card);
   void refreshInspector();
   void openLink(const HouseAdCard& card);
   void closePressed();

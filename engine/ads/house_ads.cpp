@@ -55,7 +55,7 @@ void HouseBanner::raise(Fn fn) {
 void HouseBanner::load(const AdRequest& request) {
   if (mDestroyed || !mCore->screens) return;
   mCore->noteRequest(format(), mUnit, request);
-  mCard.reset();
+  mCard = nullptr;
   mCore->screens->afterLoadTime([weak = weak_from_this()] {
     auto b = weak.lock();
     if (!b || b->mDestroyed) return;
@@ -70,7 +70,7 @@ void HouseBanner::load(const AdRequest& request) {
     }
     ++s.fills;
     s.last = "loaded";
-    b->mCard = b->mCore->pick(b->format());
+    b->mCard = &b->mCore->pick(b->format());
     b->raise([](AdEvents& ev) {
       if (ev.onLoaded) ev.onLoaded();
     });

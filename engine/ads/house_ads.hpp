@@ -12,6 +12,7 @@
 
 #include "engine/ads/house_ad_catalog.hpp"
 #include "engine/ads/house_ad_service.hpp"
+#include "engine/core/task.hpp"
 #include "engine/services/provider_thread.hpp"
 
 namespace engine::ads {
@@ -43,7 +44,7 @@ struct HouseCore {
   std::array<HouseFormatStats, 5> stats;
 
   // Runs `fn` on the service's thread.
-  void raise(std::function<void()> fn) {
+  void raise(Task fn) {
     if (thread) thread->post(std::move(fn));
   }
   // Why a load fails now, if it does.
@@ -69,10 +70,10 @@ class HouseBanner : public services::Banner, public std::enable_shared_from_this
 
   services::AdFormat format() const { return services::formatOf(mSize); }
   bool destroyed() const { return mDestroyed; }
-  bool loaded() const { return mCard.has_value() && !mDestroyed; }
-  const HouseAdCard* card() const { return mCard ? &*mCard : nullptr; }
+  bool loaded() const { return mCard && !mDestroyed; }
+  const HouseAdCard* card() const { return mCard; }
   // The screens: a new card (rotation), a card seen, a tap.
-  void setCard(const HouseAdCard& card) { mCard = card; }
+  void setCard(const HouseAdCard& card) { mCard = &card; }
   void impression();
   void clicked();
 
@@ -84,7 +85,9 @@ class HouseBanner : public services::Banner, public std::enable_shared_from_this
   std::string mUnit;
   services::BannerSize mSize;
   services::AdPosition mPosition;
-  std::optional<HouseAdCard> mCard;
+  // One of the catalog's cards (the core, and so the catalog, outlives the
+  // banner; the catalog does not change once read).
+  const HouseAdCard* mCard = nullptr;
   bool mVisible = false;
   std::atomic<bool> mDestroyed = false;
 };

@@ -9,20 +9,21 @@ std::shared_ptr<MainThreadExecutor> MainThreadExecutor::install(Runtime& rt) {
   return exec;
 }
 
-void MainThreadExecutor::post(std::function<void()> work) {
+void MainThreadExecutor::post(Task work) {
   if (!work) return;
   std::lock_guard lock(mMutex);
   mQueue.push_back(std::move(work));
 }
 
 size_t MainThreadExecutor::runPending() {
-  std::vector<std::function<void()>> now;
   {
     std::lock_guard lock(mMutex);
-    now.swap(mQueue);
+    mRunning.swap(mQueue);
   }
-  for (auto& work : now) work();
-  return now.size();
+  for (Task& work : mRunning) work();
+  const size_t ran = mRunning.size();
+  mRunning.clear();
+  return ran;
 }
 
 size_t MainThreadExecutor::pending() const {

@@ -10,11 +10,11 @@
 // Threading: post() from any thread; runPending() on the main thread only.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "engine/core/task.hpp"
 #include "engine/runtime/runtime.hpp"
 
 namespace engine::services {
@@ -24,7 +24,7 @@ class MainThreadExecutor : public RuntimeModule {
   // Adds an executor to the runtime's frame and provides it as a service.
   static std::shared_ptr<MainThreadExecutor> install(Runtime& rt);
 
-  void post(std::function<void()> work);
+  void post(Task work);
   // Runs what was posted before this call; returns how many ran.
   size_t runPending();
   size_t pending() const;
@@ -34,7 +34,8 @@ class MainThreadExecutor : public RuntimeModule {
 
  private:
   mutable std::mutex mMutex;
-  std::vector<std::function<void()>> mQueue;
+  std::vector<Task> mQueue;
+  std::vector<Task> mRunning;  // main thread only; kept, so a steady queue allocates nothing
 };
 
 }  // namespace engine::services

@@ -14,7 +14,7 @@ ProviderThread::~ProviderThread() {
   mThread.join();
 }
 
-void ProviderThread::post(std::function<void()> work) {
+void ProviderThread::post(Task work) {
   if (!work) return;
   {
     std::lock_guard lock(mMutex);
@@ -30,16 +30,21 @@ void ProviderThread::waitIdle() {
 }
 
 void ProviderThread::run() {
+  // What was posted runs in batches, in order; the batch's room is kept, so
+  // steady posting allocates nothing.
+  std::vector<Task> batch;
   std::unique_lock lock(mMutex);
   for (;;) {
     mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
     if (mQueue.empty()) return;  // stopping, and everything has run
-    std::function<void()> work = std::move(mQueue.front());
-    mQueue.pop_front();
+    batch.swap(mQueue);
     mBusy = true;
     lock.unlock();
-    work();
-    work = nullptr;  // what it captured goes here, off the lock
+    for (Task& work : batch) {
+      work();
+      work.reset();  // what it captured goes here, off the lock
+    }
+    batch.clear();
     lock.lock();
     mBusy = false;
     if (mQueue.empty()) mIdle.notify_all();

@@ -12,11 +12,12 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "engine/core/task.hpp"
 
 namespace engine::services {
 
@@ -27,7 +28,7 @@ class ProviderThread {
   ProviderThread(const ProviderThread&) = delete;
   ProviderThread& operator=(const ProviderThread&) = delete;
 
-  void post(std::function<void()> work);
+  void post(Task work);
   // Blocks until everything posted before this call (and what that posted) has run.
   // Called on the thread itself it returns at once.
   void waitIdle();
@@ -40,7 +41,7 @@ class ProviderThread {
   std::string mName;
   std::mutex mMutex;
   std::condition_variable mWake, mIdle;
-  std::deque<std::function<void()>> mQueue;
+  std::vector<Task> mQueue;
   bool mBusy = false, mStop = false;
   std::thread mThread;
 };

@@ -133,15 +133,15 @@ AdRequest GoogleAdMobControllerM::CreateAdRequest() const {
   return {{config(ctx()).getString("ads.keyword", "game")}, personalised()};
 }
 
-void GoogleAdMobControllerM::PrintStatus(const std::string& message) const {
+void GoogleAdMobControllerM::PrintStatus(std::string_view message) const {
   if (config(ctx()).getBool("ads.is_print", false)) log(message);
 }
 
-std::function<void(std::function<void()>)> GoogleAdMobControllerM::mainThread() const {
+std::function<void(Task)> GoogleAdMobControllerM::mainThread() const {
   AdService* ads = service();
   std::shared_ptr<MainThreadExecutor> exec = ads ? ads->mainThreadExecutor() : nullptr;
   std::thread::id main = mMainThread;
-  return [exec, main](std::function<void()> fn) {
+  return [exec, main](Task fn) {
     if (std::this_thread::get_id() == main || !exec)
       fn();
     else

@@ -26,12 +26,15 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/core/core.hpp"
+#include "engine/core/task.hpp"
 #include "engine/services/ads.hpp"
 #include "engine/services/local_clock.hpp"
 
@@ -149,10 +152,10 @@ class GoogleAdMobControllerM : public engine::Behaviour {
   void HandleInitCompleteAction(const engine::services::InitStatus& status);
   engine::services::AdService* service() const;
   engine::services::AdRequest CreateAdRequest() const;
-  void PrintStatus(const std::string& message) const;
+  void PrintStatus(std::string_view message) const;
   bool unitMissing(AdFormat format, const std::string& unit);
   // Runs `fn` on the main thread: at once when called there, else at the next frame.
-  std::function<void(std::function<void()>)> mainThread() const;
+  std::function<void(engine::Task)> mainThread() const;
   // The answer to a full-screen load of `format`, on the main thread: the
   // load's message, then (with an ad) `keep` takes it and its events are set.
   template <class Ad>

@@ -4,12 +4,19 @@
 // program of its own, whose operator new counts every allocation.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "engine/ads/house_ad_screens.hpp"
+#include "engine/ads/house_ad_service.hpp"
 #include "engine/nav/nav_agent.hpp"
+#include "engine/services/config.hpp"
 #include "engine/services/scripted_ad_service.hpp"
 #include "engine/services/system_info.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "game/ads/google_admob_controller_m.hpp"
 #include "game/clown/ai_behaviour.hpp"
 #include "game/level/gameplay.hpp"
@@ -76,6 +83,41 @@ TEST(SteadyFrames, TheMenuAllocatesNothingAFrame) {
   w.returningPlayer();
   ASSERT_TRUE(w.visitMenu());
   EXPECT_EQ(allocationsOver(w, 120, 300, [] {}), 0u);
+}
+
+// The program's own ads: the banner's card changes now and then (every
+// 0.5 s here), and every change after each card was seen once costs nothing.
+TEST(SteadyFrames, TheMenuWithTheHouseBannerAllocatesNothingAFrameAsItsCardsChange) {
+  GameWorld w;
+  w.returningPlayer();
+  auto* config = w.rt.services().get<services::Config>();
+  ASSERT_NE(config, nullptr);
+  ASSERT_TRUE(config->mergeString("[ads.house]\nbanner_rotate_seconds = 0.5\n", "test"));
+  ads::installHouseAds(w.rt, true);
+  auto* house = dynamic_cast<ads::HouseAdService*>(w.rt.services().get<services::AdService>());
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(w.visitMenu());
+  ads::HouseAdScreens& screens = house->screens();
+  auto banner = [&] { return screens.bannerOnScreen(services::AdFormat::Banner); };
+  w.stepUntil([&] { return banner() != nullptr; }, 120);
+  ASSERT_NE(banner(), nullptr) << "the menu shows the house banner";
+  // Every card once (the shipped catalog has fewer than 12: 6 s), then 12 s
+  // counted: 24 changes of card.
+  auto title = [&] {
+    auto* t = banner()->findChild("Title");
+    return t ? t->getComponent<ui::Text>()->text : std::string();
+  };
+  w.stepSeconds(6);
+  std::set<std::string> titles;
+  uint64_t counted = 0;
+  for (int i = 0; i < 24; ++i) {
+    titles.insert(title());  // the test's own copies, outside the count
+    const uint64_t at = benchsupport::allocations();
+    w.stepSeconds(0.5);
+    counted += benchsupport::allocations() - at;
+  }
+  EXPECT_EQ(counted, 0u);
+  EXPECT_GE(titles.size(), 3u) << "the banner's card changed";
 }
 
 TEST(SteadyFrames, TheMenuUnderAnInterstitialAllocatesNothingAFrame) {
