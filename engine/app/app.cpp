@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/app/engine_setup.hpp"
+#include "engine/app/freed_memory.hpp"
 #include "engine/app/platform_sdl.hpp"
 #include "engine/app/platform_services.hpp"
 #include "engine/app/record_replay.hpp"
@@ -131,6 +132,7 @@ int runApp(int argc, char** argv, const GameHooks& hooks) {
   }
 
   Runtime rt;
+  rt.addModule(std::make_shared<FreedMemory>());
   AssetLibrary& assets = rt.services().require<AssetLibrary>();
   assets.setRoot(findAssetFolder());
   logDebug("Assets: " + assets.root());

@@ -24,8 +24,8 @@ class Task {
 
   Task() = default;
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Task> && std::is_invocable_v<std::decay_t<F>&>)
-  Task(F&& f) {  // NOLINT(google-explicit-constructor): takes a lambda as std::function does
+  requires(!std::is_same_v<std::decay_t<F>, Task> && std::is_invocable_v<std::decay_t<F>&>)
+      Task(F&& f) {  // NOLINT(google-explicit-constructor): takes a lambda as std::function does
     using T = std::decay_t<F>;
     if constexpr (std::is_constructible_v<bool, const T&>) {
       if (!f) return;  // an empty std::function or a null function pointer: no work
@@ -71,13 +71,12 @@ class Task {
     return small && aligned && std::is_nothrow_move_constructible_v<T>;
   }
   template <class T>
-  static constexpr Ops kInlineOps = {
-      [](void* p) { (*static_cast<T*>(p))(); },
-      [](void* from, void* to) {
-        ::new (to) T(std::move(*static_cast<T*>(from)));
-        static_cast<T*>(from)->~T();
-      },
-      [](void* p) { static_cast<T*>(p)->~T(); }};
+  static constexpr Ops kInlineOps = {[](void* p) { (*static_cast<T*>(p))(); },
+                                     [](void* from, void* to) {
+                                       ::new (to) T(std::move(*static_cast<T*>(from)));
+                                       static_cast<T*>(from)->~T();
+                                     },
+                                     [](void* p) { static_cast<T*>(p)->~T(); }};
   template <class T>
   static constexpr Ops kHeapOps = {
       [](void* p) { (**static_cast<T**>(p))(); },
