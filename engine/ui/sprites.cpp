@@ -28,7 +28,8 @@ struct Atlas {
 
 struct Item {
   std::string_view name;
-  IconImage image;
+  int size = 0;  // icons are square
+  Vec4 border{0};
   int x = 0, y = 0;
 };
 
@@ -40,15 +41,15 @@ struct Painted {
 
 // Shelf packing, largest first, into rows of kAtlasWidth. Deterministic: the
 // atlas is painted again for a new GL context (the GPU keeps the only copy).
+// Each icon is painted into its place and let go: the atlas alone is held.
 Painted paintPixels() {
   std::vector<Item> items;
-  for (std::string_view name : icons::names())
-    items.push_back({name, *icons::paint(name, paintSize(name))});
+  for (std::string_view name : icons::names()) items.push_back({name, paintSize(name)});
   std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.image.height > b.image.height; });
+                   [](const Item& a, const Item& b) { return a.size > b.size; });
   int x = 0, y = 0, rowHeight = 0;
   for (Item& it : items) {
-    int w = it.image.width + 2 * kPad, h = it.image.height + 2 * kPad;
+    int w = it.size + 2 * kPad, h = it.size + 2 * kPad;
     if (x + w > kAtlasWidth) {
       x = 0;
       y += rowHeight;
@@ -62,14 +63,17 @@ Painted paintPixels() {
   // The white patch after the last icon row.
   const int whiteY = y + rowHeight, height = whiteY + 8;
   std::vector<uint8_t> px(static_cast<size_t>(kAtlasWidth) * height * 4, 0);
-  for (const Item& it : items)
-    for (int row = 0; row < it.image.height; ++row) {
+  for (Item& it : items) {
+    const IconImage image = *icons::paint(it.name, it.size);
+    it.border = image.border;
+    for (int row = 0; row < image.height; ++row) {
       // Icons are painted bottom row first; the atlas keeps its top row first.
       const uint8_t* src =
-          &it.image.rgba[static_cast<size_t>(it.image.height - 1 - row) * it.image.width * 4];
+          &image.rgba[static_cast<size_t>(image.height - 1 - row) * image.width * 4];
       uint8_t* dst = &px[(static_cast<size_t>(it.y + row) * kAtlasWidth + it.x) * 4];
-      std::copy_n(src, static_cast<size_t>(it.image.width) * 4, dst);
+      std::copy_n(src, static_cast<size_t>(image.width) * 4, dst);
     }
+  }
   for (int row = whiteY; row < height; ++row)
     std::fill_n(&px[static_cast<size_t>(row) * kAtlasWidth * 4], 8 * 4, uint8_t{255});
   return {std::move(items), whiteY, height, std::move(px)};
@@ -87,9 +91,9 @@ Atlas paintAtlas() {
   const int whiteY = p.whiteY;
   for (const Item& it : p.items) {
     // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
-    Vec4 b = it.image.border;
-    auto s = std::make_shared<render::Sprite>(
-        tex, Vec4(it.x, it.y, it.image.width, it.image.height), Vec4(b.x, b.w, b.z, b.y));
+    const Vec4 b = it.border;
+    auto s = std::make_shared<render::Sprite>(tex, Vec4(it.x, it.y, it.size, it.size),
+                                              Vec4(b.x, b.w, b.z, b.y));
     s->setPath("ui/" + std::string(it.name));
     atlas.sprites.emplace(std::string(it.name), std::move(s));
   }
