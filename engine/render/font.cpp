@@ -53,7 +53,8 @@ struct Font::SizeCache {
 
 // The pages every size bakes into, 512 x 512 with a shelf packer: a page a
 // size would leave most of each page empty (the HUD alone uses a dozen
-// sizes of a few glyphs each, a megabyte a page on both sides of the GL).
+// sizes of a few glyphs each). Coverage alone (Alpha8): 256 KB a page on
+// each side of the GL, where white RGBA took a megabyte.
 struct Font::Atlas {
   static constexpr int kPage = 512;
   std::vector<std::shared_ptr<Texture>> pages;
@@ -246,15 +247,12 @@ const Font::Glyph& Font::glyph(char32_t cp, float px) {
       at.shelfH = 0;
     }
     if (at.pages.empty() || at.shelfY + h + 1 > Atlas::kPage) {
-      auto page = std::make_shared<Texture>(Atlas::kPage, Atlas::kPage);
+      auto page = std::make_shared<Texture>(Atlas::kPage, Atlas::kPage, TextureFormat::Alpha8);
       page->filter = TextureFilter::Linear;
       page->wrap = TextureWrap::Clamp;
       page->mipmaps = false;
       page->setPath(fmt::format("{}#{}", path(), at.pages.size()));
       // White with coverage in alpha, so text tints like any image.
-      for (size_t i = 0; i < page->pixels().size(); i += 4)
-        page->pixels()[i] = page->pixels()[i + 1] = page->pixels()[i + 2] = 255,
-        page->pixels()[i + 3] = 0;
       at.pages.push_back(std::move(page));
       at.shelfX = at.shelfY = 1;
       at.shelfH = 0;
@@ -264,8 +262,8 @@ const Font::Glyph& Font::glyph(char32_t cp, float px) {
     stbtt_MakeGlyphBitmap(&mFace->info, coverage.data(), w, h, w, scale, scale, index);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        page.pixels()[((static_cast<size_t>(at.shelfY + y) * Atlas::kPage) + at.shelfX + x) * 4 +
-                      3] = coverage[static_cast<size_t>(y) * w + x];
+        page.pixels()[(static_cast<size_t>(at.shelfY + y) * Atlas::kPage) + at.shelfX + x] =
+            coverage[static_cast<size_t>(y) * w + x];
     page.touch();
     const float inv = 1.0f / Atlas::kPage;
     g.offset = {static_cast<float>(x0), static_cast<float>(y0)};

@@ -28,6 +28,7 @@ namespace {
 struct GpuTexture final : GpuResource {
   GLuint name = 0;
   int width = 0, height = 0, levels = 0;  // its storage, once made
+  TextureFormat format = TextureFormat::Rgba8;
   std::shared_ptr<DeleteQueue> queue;
   ~GpuTexture() override {
     if (!name) return;
@@ -124,10 +125,12 @@ void Resources::bindTexture(const Texture& t, int unit) {
   mState.textureToFill(unit, g->name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool nearest = t.filter == TextureFilter::Nearest;
-  const bool mips = t.mipmaps && t.width() > 1 && t.height() > 1;
+  const bool alpha = t.format() == TextureFormat::Alpha8;
+  const bool mips = t.mipmaps && !alpha && t.width() > 1 && t.height() > 1;
   const int levels = mips ? mipLevelCount(t.width(), t.height()) : 1;
   const bool sized = t.width() > 0 && t.height() > 0;
-  if (sized && (g->width != t.width() || g->height != t.height() || g->levels != levels)) {
+  if (sized && (g->width != t.width() || g->height != t.height() || g->levels != levels ||
+                g->format != t.format())) {
     if (g->levels) {  // storage is fixed once made: a new name for the new size
       glDeleteTextures(1, &g->name);
       glGenTextures(1, &g->name);
@@ -136,12 +139,18 @@ void Resources::bindTexture(const Texture& t, int unit) {
     }
     // The whole chain at once: the driver need not move level 0 into a
     // bigger store when the mipmaps come.
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width(), t.height());
-    g->width = t.width(), g->height = t.height(), g->levels = levels;
+    glTexStorage2D(GL_TEXTURE_2D, levels, alpha ? GL_R8 : GL_RGBA8, t.width(), t.height());
+    if (alpha) {  // sampled as white with the stored byte as its alpha
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
+    g->width = t.width(), g->height = t.height(), g->levels = levels, g->format = t.format();
   }
   if (const auto& px = t.pixelsForUpload(); sized && !px.empty()) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                    px.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), alpha ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, px.data());
     // The smaller levels made here: glGenerateMipmap costs a software GL a
     // shader compile in the first frame (mip_chain.hpp).
     int level = 0;

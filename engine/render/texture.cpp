@@ -21,15 +21,27 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
   mPixels.resize(bytes, 0);
 }
 
+Texture::Texture(int width, int height, TextureFormat format)
+    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mFormat(format) {
+  mPixels.resize(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * bytesPerTexel(), 0);
+}
+
 Rgba8 Texture::pixel(int x, int y) const {
   assert(x >= 0 && y >= 0 && x < mWidth && y < mHeight && "Texture::pixel outside the texture");
-  const uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+  const size_t at = static_cast<size_t>(y) * mWidth + x;
+  if (mFormat == TextureFormat::Alpha8) return {255, 255, 255, mPixels[at]};
+  const uint8_t* p = &mPixels[at * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
 void Texture::setPixel(int x, int y, Rgba8 c) {
   assert(x >= 0 && y >= 0 && x < mWidth && y < mHeight && "Texture::setPixel outside the texture");
-  uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+  const size_t at = static_cast<size_t>(y) * mWidth + x;
+  if (mFormat == TextureFormat::Alpha8) {
+    mPixels[at] = c.a;
+    return;
+  }
+  uint8_t* p = &mPixels[at * 4];
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;
@@ -37,7 +49,7 @@ void Texture::setPixel(int x, int y, Rgba8 c) {
 }
 
 const std::vector<uint8_t>& Texture::pixelsForUpload() const {
-  const size_t bytes = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * 4;
+  const size_t bytes = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * bytesPerTexel();
   if (mPixels.empty() && mRepaint) {
     mPixels = mRepaint();
     assert(mPixels.size() == bytes && "Texture: repainted pixels must keep the size");
@@ -51,6 +63,10 @@ void Texture::uploaded() const {
 }
 
 void Texture::fill(Rgba8 c) {
+  if (mFormat == TextureFormat::Alpha8) {
+    std::fill(mPixels.begin(), mPixels.end(), c.a);
+    return;
+  }
   for (size_t i = 0; i < mPixels.size(); i += 4) {
     mPixels[i] = c.r;
     mPixels[i + 1] = c.g;

@@ -1,5 +1,6 @@
-// Texture: RGBA8 pixels on the CPU, built in code (procedural surfaces, icons,
-// the font atlas) and uploaded by the renderer on first use and again after
+// Texture: RGBA8 pixels on the CPU (or coverage alone, one byte a texel,
+// drawn as white: the font's glyph pages), built in code (procedural
+// surfaces, icons, the font atlas) and uploaded by the renderer on first use and again after
 // touch(). Sprite: a rectangle of a texture with 9-slice borders, what the UI
 // draws. No GL here: the GL backend keeps its copy in the `gpu` slot.
 //
@@ -29,6 +30,9 @@ Color toColor(Rgba8 p);
 
 enum class TextureFilter : uint8_t { Nearest, Linear };
 enum class TextureWrap : uint8_t { Repeat, Clamp };
+// Alpha8: one byte a texel, sampled as white with that alpha (a quarter of
+// RGBA8's memory on both sides of the GL for what is white anyway).
+enum class TextureFormat : uint8_t { Rgba8, Alpha8 };
 
 // Backend data a renderer attaches to a CPU resource (a GL texture name).
 class GpuResource {
@@ -44,9 +48,14 @@ class Texture : public Asset {
   Texture() = default;
   // A w x h texture, transparent black unless `rgba` (w * h * 4 bytes) is given.
   Texture(int width, int height, std::vector<uint8_t> rgba = {});
+  // A w x h texture of `format`, transparent (Alpha8: transparent white).
+  Texture(int width, int height, TextureFormat format);
 
   int width() const { return mWidth; }
   int height() const { return mHeight; }
+  TextureFormat format() const { return mFormat; }
+  size_t bytesPerTexel() const { return mFormat == TextureFormat::Alpha8 ? 1 : 4; }
+  // Rows of bytesPerTexel() bytes a texel, top row first.
   const std::vector<uint8_t>& pixels() const { return mPixels; }
   std::vector<uint8_t>& pixels() { return mPixels; }
   Rgba8 pixel(int x, int y) const;
@@ -79,6 +88,7 @@ class Texture : public Asset {
 
  private:
   int mWidth = 0, mHeight = 0;
+  TextureFormat mFormat = TextureFormat::Rgba8;
   mutable std::vector<uint8_t> mPixels;
   std::function<std::vector<uint8_t>()> mRepaint;
   uint32_t mVersion = 0;

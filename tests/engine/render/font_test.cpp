@@ -109,6 +109,21 @@ TEST(Font, GlyphsBakeIntoAnAtlasHeadless) {
       covered += page.pixel(x, y).a > 128;
   EXPECT_GT(covered, 20);
   EXPECT_EQ(f.glyph(' ', 24).page, -1) << "a space draws nothing";
+  // Pages hold coverage alone, a byte a texel, read back as white.
+  EXPECT_EQ(page.format(), TextureFormat::Alpha8);
+  EXPECT_EQ(page.pixels().size(), static_cast<size_t>(page.width()) * page.height());
+  const Rgba8 corner = page.pixel(0, 0);
+  EXPECT_EQ(corner, (Rgba8{255, 255, 255, 0})) << "transparent white between glyphs";
+}
+
+TEST(Texture, AnAlphaOnlyTextureReadsAndWritesAsWhiteWithThatAlpha) {
+  Texture t(3, 2, TextureFormat::Alpha8);
+  EXPECT_EQ(t.pixels().size(), 6u);
+  t.setPixel(2, 1, {10, 20, 30, 200});
+  EXPECT_EQ(t.pixel(2, 1), (Rgba8{255, 255, 255, 200})) << "only the alpha is kept";
+  EXPECT_EQ(t.pixels()[5], 200);
+  t.fill({0, 0, 0, 7});
+  EXPECT_EQ(t.pixel(0, 0), (Rgba8{255, 255, 255, 7}));
 }
 
 // The HUD's dozen sizes of a few glyphs each share a page or two instead of
