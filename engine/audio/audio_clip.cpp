@@ -65,6 +65,20 @@ void AudioClip::releaseSamples() const {
   if (mReload) std::vector<std::vector<int16_t>>().swap(mTakes);
 }
 
+bool AudioClip::readFrames(size_t take, size_t first, std::span<int16_t> out) const {
+  const auto channels = static_cast<size_t>(mChannels);
+  if (take >= mTakeCount || out.size() % channels != 0 || first > mFrames ||
+      out.size() / channels > mFrames - first)
+    return false;
+  std::lock_guard lock(mMutex);
+  if (!mTakes.empty()) {
+    std::copy_n(mTakes[take].begin() + static_cast<std::ptrdiff_t>(first * channels), out.size(),
+                out.begin());
+    return true;
+  }
+  return mReadFrames && mReadFrames(take, first, out);
+}
+
 bool AudioClip::samplesResident() const {
   std::lock_guard lock(mMutex);
   return !mTakes.empty();

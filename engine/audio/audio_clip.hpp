@@ -58,6 +58,14 @@ class AudioClip : public Asset {
   // Drops the samples when the clip can read them again; else keeps them.
   void releaseSamples() const;
   bool samplesResident() const;
+  // Reads frames of a take without holding the take: a long sound is fed to
+  // the mixer piece by piece from the file it was rendered into. `read` fills
+  // `out` (a whole number of frames) from frame `first` on; false: it could not.
+  using ReadFrames = std::function<bool(size_t take, size_t first, std::span<int16_t> out)>;
+  void setReadFrames(ReadFrames read) { mReadFrames = std::move(read); }
+  bool canReadFrames() const { return static_cast<bool>(mReadFrames); }
+  // From the samples when they are resident, else through the reader.
+  bool readFrames(size_t take, size_t first, std::span<int16_t> out) const;
 
   // What a caption shows while the clip is heard ("[glass shatters]"); a
   // source's own caption wins over it.
@@ -73,6 +81,7 @@ class AudioClip : public Asset {
   mutable std::vector<std::vector<int16_t>> mTakes;  // empty while dropped
   size_t mTakeCount = 0;
   Reload mReload;
+  ReadFrames mReadFrames;
   int mChannels = 1;
   int mSampleRate = 44100;
   size_t mFrames = 0;

@@ -119,6 +119,7 @@ void AudioDevice::render(Runtime& runtime) {
   mStats.playing = static_cast<int>(mFrames.size());
   mStats.mixed = static_cast<int>(mMixed.size());
   mStats.virtualised = static_cast<int>(audible - mMixed.size());
+  mStats.streamed = mOutput->streamed();
 
   mConnectionCheck += dt;
   if (mBackend == AudioBackend::OpenAL && mConnectionCheck >= 1.0) {

@@ -40,6 +40,7 @@ struct AudioStats {
   int playing = 0;      // voices playing (or held) in every scene
   int mixed = 0;        // of those, given a mixer channel
   int virtualised = 0;  // audible but over the voice budget
+  int streamed = 0;     // of the mixed, fed piece by piece (long sounds)
 };
 
 class AudioDevice : public RuntimeModule {

@@ -1,7 +1,10 @@
 // The OpenAL Soft output: a fixed pool of AL sources (the mixer channels),
 // one per mixed voice, plus a few kept for fading out voices that end or lose
 // their channel (a cut would click). Every clip take is uploaded once, on
-// first play, and its buffer freed once the clip is gone. Distance
+// first play, and its buffer freed once the clip is gone — but a long one
+// that can be read in pieces (the ambient drone: 24 s of stereo, 4.2 MB) is
+// streamed: a second of it queued a quarter at a time, read from its file
+// as it plays, so neither the clip nor the mixer holds the whole of it. Distance
 // attenuation is ours (the gain a source reports is the gain heard), so
 // OpenAL's distance model is off; OpenAL only pans. The only file of the
 // engine that includes OpenAL.
@@ -10,6 +13,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -21,9 +25,12 @@ namespace engine::audio {
 
 namespace {
 
-constexpr int kFadeReserve = 8;   // channels for fading out, beyond the voice budget
-constexpr int kFadeFrames = 2;    // frames of a fade before the channel stops
-constexpr int kSweepEvery = 120;  // frames between sweeps of the buffer cache
+constexpr int kFadeReserve = 8;       // channels for fading out, beyond the voice budget
+constexpr int kFadeFrames = 2;        // frames of a fade before the channel stops
+constexpr int kSweepEvery = 120;      // frames between sweeps of the buffer cache
+constexpr double kStreamSeconds = 8;  // takes longer than this are streamed
+constexpr double kPieceSeconds = 0.25;
+constexpr int kPieces = 4;  // queued at once: a second, far more than a frame
 
 // OpenAL's current context is global to the process: one output at a time.
 bool gOpen = false;
@@ -39,6 +46,7 @@ class OpenAlOutput final : public AudioOutput {
   int voiceLimit() const override { return mVoiceLimit; }
   void update(std::span<const VoiceFrame> voices, float masterGain) override;
   bool connected() override;
+  int streamed() const override;
 
  private:
   struct Slot {
@@ -53,6 +61,11 @@ class OpenAlOutput final : public AudioOutput {
     float gain = -1, pitch = -1, radius = -1;
     Vec3 position{1e9f};
     int loop = -1;
+    // Streamed: the source's queue is fed from the clip, looped by us.
+    bool stream = false, streamLoop = false;
+    uint32_t take = 0;
+    size_t cursor = 0;  // the next frame to queue
+    std::array<ALuint, kPieces> pieces{};
   };
   struct Buffers {
     std::weak_ptr<const AudioClip> clip;
@@ -60,6 +73,11 @@ class OpenAlOutput final : public AudioOutput {
   };
 
   ALuint bufferFor(const AssetRef<AudioClip>& clip, uint32_t take);
+  static bool streams(const AudioClip& clip);
+  void startStream(Slot& s, const Voice& v, bool loop);
+  bool queuePiece(Slot& s, ALuint buffer);
+  void refill(Slot& s);
+  void unbind(Slot& s);
   void place(Slot& s, const VoiceFrame& f);
   int freeSlot();
   void release(Slot& s);
@@ -77,7 +95,8 @@ class OpenAlOutput final : public AudioOutput {
   LPALPROCESSUPDATESSOFT mProcess = nullptr;
   bool mHasRadius = false, mHasDisconnect = false;
   int mFrame = 0;
-  bool mErrorLogged = false;
+  bool mErrorLogged = false, mStreamWarned = false;
+  std::vector<int16_t> mPiece;  // one piece read, kept: steady streaming allocates nothing
 };
 
 bool OpenAlOutput::init(int voices, std::string& error) {
@@ -120,6 +139,7 @@ OpenAlOutput::~OpenAlOutput() {
     alSourceStop(s.source);
     alSourcei(s.source, AL_BUFFER, 0);
     alDeleteSources(1, &s.source);
+    if (s.pieces[0]) alDeleteBuffers(kPieces, s.pieces.data());
   }
   for (auto& [id, b] : mBuffers)
     for (ALuint buf : b.takes)
@@ -175,9 +195,7 @@ int OpenAlOutput::freeSlot() {
   }
   if (fading >= 0) {  // cut the fade that is nearly done
     Slot& s = mSlots[static_cast<size_t>(fading)];
-    alSourceStop(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
-    s.clip.reset();
+    unbind(s);
     s.fade = 0;
   }
   return fading;
@@ -187,7 +205,8 @@ void OpenAlOutput::place(Slot& s, const VoiceFrame& f) {
   const Voice& v = *f.voice;
   if (v.gain != s.gain) alSourcef(s.source, AL_GAIN, s.gain = v.gain);
   if (f.pitch != s.pitch) alSourcef(s.source, AL_PITCH, s.pitch = f.pitch);
-  if (int loop = f.loop ? 1 : 0; loop != s.loop) {
+  s.streamLoop = f.loop;
+  if (int loop = f.loop && !s.stream ? 1 : 0; loop != s.loop) {
     s.loop = loop;
     alSourcei(s.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }
@@ -227,6 +246,7 @@ void OpenAlOutput::update(std::span<const VoiceFrame> voices, float masterGain) 
       Slot& s = mSlots[static_cast<size_t>(it->second)];
       s.seen = true;
       place(s, f);
+      if (s.stream) refill(s);
       if (f.held != s.held) {
         ALint state = 0;
         alGetSourcei(s.source, AL_SOURCE_STATE, &state);
@@ -237,8 +257,9 @@ void OpenAlOutput::update(std::span<const VoiceFrame> voices, float masterGain) 
       }
       continue;
     }
-    const ALuint buf = bufferFor(v.clip, v.take);
-    if (!buf) continue;
+    const bool stream = streams(*v.clip);
+    const ALuint buf = stream ? 0 : bufferFor(v.clip, v.take);
+    if (!stream && !buf) continue;
     const int index = freeSlot();
     if (index < 0) continue;
     Slot& s = mSlots[static_cast<size_t>(index)];
@@ -247,25 +268,102 @@ void OpenAlOutput::update(std::span<const VoiceFrame> voices, float masterGain) 
     s.seen = true;
     s.held = f.held;
     mByVoice[v.id] = index;
-    alSourcei(s.source, AL_BUFFER, static_cast<ALint>(buf));
+    if (stream) {
+      startStream(s, v, f.loop);
+    } else {
+      s.stream = false;
+      alSourcei(s.source, AL_BUFFER, static_cast<ALint>(buf));
+    }
     place(s, f);
     // A voice that comes back from being virtual goes on where it is.
-    if (v.position > 0) alSourcef(s.source, AL_SEC_OFFSET, static_cast<float>(v.position));
+    if (!stream && v.position > 0)
+      alSourcef(s.source, AL_SEC_OFFSET, static_cast<float>(v.position));
     if (!f.held) alSourcePlay(s.source);
   }
 
   for (Slot& s : mSlots) {
     if (s.voice != 0 && !s.seen) {
       release(s);
-    } else if (s.voice == 0 && s.fade > 0 && --s.fade == 0) {
-      alSourceStop(s.source);
-      alSourcei(s.source, AL_BUFFER, 0);
-      s.clip.reset();
+    } else if (s.voice == 0 && s.fade > 0) {
+      if (s.stream) refill(s);  // the fade plays on what is queued and more
+      if (--s.fade == 0) unbind(s);
     }
   }
   if (mProcess) mProcess();
   checkError("updating the voices");
   if (++mFrame % kSweepEvery == 0) sweepBuffers();
+}
+
+bool OpenAlOutput::streams(const AudioClip& clip) {
+  return clip.canReadFrames() && !clip.samplesResident() && clip.length() > kStreamSeconds;
+}
+
+void OpenAlOutput::startStream(Slot& s, const Voice& v, bool loop) {
+  const AudioClip& c = *v.clip;
+  s.stream = true;
+  s.streamLoop = loop;
+  s.take = v.take < c.takeCount() ? v.take : 0;
+  // A voice that comes back from being virtual goes on where it is.
+  const auto at = static_cast<size_t>(std::max(0.0, v.position) * c.sampleRate());
+  s.cursor = loop && c.frames() > 0 ? at % c.frames() : std::min(at, c.frames());
+  alSourcei(s.source, AL_LOOPING, AL_FALSE);
+  s.loop = 0;
+  if (!s.pieces[0]) alGenBuffers(kPieces, s.pieces.data());
+  for (ALuint b : s.pieces)
+    if (!queuePiece(s, b)) break;
+}
+
+// False once a sound that does not loop has all of itself queued.
+bool OpenAlOutput::queuePiece(Slot& s, ALuint buffer) {
+  const AudioClip& c = *s.clip;
+  if (s.cursor >= c.frames()) {
+    if (!s.streamLoop || c.frames() == 0) return false;
+    s.cursor = 0;
+  }
+  const auto channels = static_cast<size_t>(c.channels());
+  const auto piece = std::max<size_t>(1, static_cast<size_t>(c.sampleRate() * kPieceSeconds));
+  const size_t n = std::min(piece, c.frames() - s.cursor);
+  if (mPiece.size() < piece * channels) mPiece.resize(piece * channels);
+  const std::span<int16_t> out(mPiece.data(), n * channels);
+  if (!c.readFrames(s.take, s.cursor, out)) {
+    std::fill(out.begin(), out.end(), int16_t{0});
+    if (!mStreamWarned)
+      warnf("Audio: the sound \"{}\" could not be read as it played; it goes on silently",
+            c.path());
+    mStreamWarned = true;
+  }
+  alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, out.data(),
+               static_cast<ALsizei>(out.size_bytes()), c.sampleRate());
+  alSourceQueueBuffers(s.source, 1, &buffer);
+  s.cursor += n;
+  return true;
+}
+
+void OpenAlOutput::refill(Slot& s) {
+  ALint done = 0;
+  alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
+  for (; done > 0; --done) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(s.source, 1, &buffer);
+    queuePiece(s, buffer);  // false: the end is queued; the buffer rests
+  }
+  // A frame long enough to drain the queue stopped the source: go on.
+  ALint state = 0, queued = 0;
+  alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+  alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
+  if (state == AL_STOPPED && queued > 0 && !s.held) alSourcePlay(s.source);
+}
+
+void OpenAlOutput::unbind(Slot& s) {
+  alSourceStop(s.source);
+  alSourcei(s.source, AL_BUFFER, 0);  // a streamed source's queue goes too
+  s.clip.reset();
+  s.stream = false;
+}
+
+int OpenAlOutput::streamed() const {
+  return static_cast<int>(std::count_if(mSlots.begin(), mSlots.end(),
+                                        [](const Slot& s) { return s.voice && s.stream; }));
 }
 
 void OpenAlOutput::sweepBuffers() {

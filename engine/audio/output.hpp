@@ -25,6 +25,8 @@ class AudioOutput {
   virtual void update(std::span<const VoiceFrame> voices, float masterGain) = 0;
   // False once the device is gone (unplugged): the device falls back to silent.
   virtual bool connected() { return true; }
+  // Mixed voices fed to the mixer piece by piece (long sounds).
+  virtual int streamed() const { return 0; }
 };
 
 std::unique_ptr<AudioOutput> makeSilentOutput(int voices);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,9 +129,39 @@ bool writeCache(const std::string& path, const AudioClip& clip) {
   return !ec;
 }
 
+// Pieces of a take straight from the cache file, which stays open while the
+// clip lives (a long sound is read a quarter second at a time as it plays).
+// A file that no longer has the clip's layout reads nothing.
+AudioClip::ReadFrames framesReader(const AudioClip& clip, const std::string& path) {
+  struct File {
+    std::FILE* f = nullptr;
+    bool tried = false;
+    ~File() {
+      if (f) std::fclose(f);
+    }
+  };
+  const auto channels = static_cast<size_t>(clip.channels());
+  const size_t frames = clip.frames(), takes = clip.takeCount();
+  const size_t start = sizeof(CacheHeader) + clip.caption().size();
+  return [file = std::make_shared<File>(), path, channels, frames, takes, start](
+             size_t take, size_t first, std::span<int16_t> out) {
+    if (!file->tried) {
+      file->tried = true;
+      std::error_code ec;
+      if (std::filesystem::file_size(path, ec) == start + frames * channels * takes * 2 && !ec)
+        file->f = std::fopen(path.c_str(), "rb");
+    }
+    if (!file->f) return false;
+    const size_t at = start + (take * frames + first) * channels * 2;
+    return std::fseek(file->f, static_cast<long>(at), SEEK_SET) == 0 &&
+           std::fread(out.data(), 2, out.size(), file->f) == out.size();
+  };
+}
+
 // The cache file holds the clip: it drops its samples until they are played
 // (read back then, or rendered again should the file have gone).
 void readBackFrom(AudioClip& clip, std::string path, synth::SoundDescription d) {
+  clip.setReadFrames(framesReader(clip, path));
   clip.setReload([path = std::move(path), d = std::move(d)](auto& takes) {
     CachedSound c;
     if (readCacheFile(path, c)) {

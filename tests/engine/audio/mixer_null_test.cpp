@@ -2,7 +2,9 @@
 // nowhere): voices get channels, give them back and come back in place,
 // without an OpenAL error. Skips where OpenAL Soft cannot open even that.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/audio/audio_fixture.hpp"
@@ -103,6 +105,52 @@ TEST_F(NullMixer, PlayedClipsLeaveTheirSamplesToTheMixer) {
   EXPECT_FALSE(readable->samplesResident());
   EXPECT_TRUE(kept->samplesResident());
   EXPECT_TRUE(std::ranges::equal(readable->samples(), pcm));
+}
+
+TEST_F(NullMixer, ALongSoundIsStreamedFromItsFileInPiecesAsItPlays) {
+  // A long sound the clip can read in pieces (the cached synth sounds can) is
+  // queued a piece at a time, in order, and neither the clip nor a whole
+  // upload holds it; a short one is uploaded whole as before.
+  LogCapture log;
+  auto longClip = tone(8.5), shortClip = tone(0.5);
+  const std::vector<int16_t> pcm(longClip->samples().begin(), longClip->samples().end());
+  longClip->setReload([pcm](auto& takes) {
+    takes.assign(1, pcm);
+    return true;
+  });
+  std::vector<size_t> reads;  // the first frame of each piece
+  bool inOrder = true;
+  longClip->setReadFrames([&](size_t take, size_t first, std::span<int16_t> out) {
+    if (!reads.empty() && first <= reads.back()) inOrder = false;
+    reads.push_back(first);
+    std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    return take == 0;
+  });
+  longClip->releaseSamples();
+  AudioSource& drone = source("drone", longClip, Vec3(0, 0, 2));
+  drone.loop = true;
+  AudioSource& click = source("click", shortClip, Vec3(0, 0, 2));
+  drone.play();
+  click.play();
+  t.step(1);
+  EXPECT_EQ(device->stats().mixed, 2);
+  EXPECT_EQ(device->stats().streamed, 1);
+  const size_t queued = reads.size();
+  EXPECT_EQ(queued, 4u) << "a second queued at the start";
+  // The null driver mixes in real time: 1.2 s of it.
+  for (int i = 0; i < 75; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    t.step(1);
+  }
+  EXPECT_GT(reads.size(), queued + 2) << "pieces read as the queue played";
+  EXPECT_TRUE(inOrder);
+  EXPECT_FALSE(longClip->samplesResident());
+  EXPECT_TRUE(drone.isPlaying());
+  EXPECT_EQ(device->stats().streamed, 1);
+  drone.stop();
+  t.step(5);
+  EXPECT_EQ(device->stats().streamed, 0);
+  for (const auto& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warn) << line.text;
 }
 
 }  // namespace

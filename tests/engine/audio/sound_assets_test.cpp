@@ -137,6 +137,34 @@ TEST_F(SoundAssets, CachedClipsHoldNoSamplesUntilAskedAndGiveTheSameBack) {
   setSoundCacheDir("");
 }
 
+TEST_F(SoundAssets, CachedClipsReadPiecesOfATakeFromTheirFile) {
+  // What the mixer streams a long sound from: any run of frames of any take,
+  // read from the cache file without the clip holding its samples.
+  const std::string toml =
+      "length = 0.3\ntakes = 2\nstereo = true\ncaption = \"[hiss]\"\n[[layer]]\n"
+      "wave = \"noise\"\nfreq = 300\n";
+  std::string error;
+  auto kept = soundFromDescription(toml, "hiss.toml", error);
+  ASSERT_TRUE(kept) << error;
+  EXPECT_FALSE(kept->canReadFrames()) << "nothing to read pieces from";
+  testsupport::TempDir tmp;
+  setSoundCacheDir(tmp.path());
+  for (int pass = 0; pass < 2; ++pass) {  // rendered into the file, then read from it
+    auto clip = soundFromDescription(toml, "hiss.toml", error);
+    ASSERT_TRUE(clip && clip->canReadFrames()) << error;
+    for (size_t take = 0; take < 2; ++take) {
+      std::vector<int16_t> piece(2 * 1000);
+      ASSERT_TRUE(clip->readFrames(take, 500, piece));
+      EXPECT_TRUE(std::ranges::equal(piece, kept->samples(take).subspan(2 * 500, 2 * 1000)));
+    }
+    EXPECT_FALSE(clip->samplesResident());
+    std::vector<int16_t> past(2 * 10);
+    EXPECT_FALSE(clip->readFrames(0, clip->frames() - 5, past)) << "past the end";
+    EXPECT_FALSE(clip->readFrames(2, 0, past)) << "no such take";
+  }
+  setSoundCacheDir("");
+}
+
 TEST_F(SoundAssets, WavFilesLoadThroughTheLibraryToo) {
   testsupport::TempDir tmp;
   assets.setRoot(tmp.path());
