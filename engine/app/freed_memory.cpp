@@ -13,6 +13,10 @@ constexpr int kOwnMappingBytes = 128 * 1024;  // the C library's starting thresh
 FreedMemory::FreedMemory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  // One heap for every thread: the scene loader's thread otherwise gets an
+  // arena of its own, whose freed pages no later allocation of the main
+  // thread reuses. Steady frames allocate nothing, so nothing waits on it.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

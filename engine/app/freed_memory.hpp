@@ -10,7 +10,10 @@
 // Big blocks (a texture's pixels, a sound's samples read back, a sort's
 // scratch) are mapped on their own from the start (a fixed threshold):
 // freed, they go back at once instead of raising the threshold and
-// staying in the heap.
+// staying in the heap. Every thread allocates from the one heap (the
+// loader's thread reads the scene while the main thread draws), so what
+// loading frees is there for the main thread and is handed back with it.
+// Made first in the program, before any thread allocates.
 //
 //   rt.addModule(std::make_shared<FreedMemory>());   // the program's runtime
 //
