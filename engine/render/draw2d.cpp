@@ -99,7 +99,8 @@ void DrawList2D::sprite(const Rect& r, const Sprite& s, const Color& tint, bool 
     const float tw = static_cast<float>(s.texture->width()),
                 th = static_cast<float>(s.texture->height());
     nineSlice(r, s.texture, uv, s.border,
-              {s.border.x / tw, s.border.y / th, s.border.z / tw, s.border.w / th}, tint);
+              {s.border.x / tw, s.border.y / th, s.border.z / tw, s.border.w / th}, tint,
+              s.plainMiddle);
     return;
   }
   const bool opening = mIndices.empty();
@@ -110,7 +111,7 @@ void DrawList2D::sprite(const Rect& r, const Sprite& s, const Color& tint, bool 
 }
 
 void DrawList2D::nineSlice(const Rect& r, const std::shared_ptr<Texture>& texture, Vec4 uv, Vec4 b,
-                           Vec4 ub, const Color& tint) {
+                           Vec4 ub, const Color& tint, bool plainMiddle) {
   if (r.empty() || tint.a <= 0) return;
   // Borders wider than the rectangle shrink evenly so the corners meet.
   const float sx = (b.x + b.z) > r.w ? r.w / (b.x + b.z) : 1.0f;
@@ -123,10 +124,22 @@ void DrawList2D::nineSlice(const Rect& r, const std::shared_ptr<Texture>& textur
   keep(t);
   use(t.get());
   const Rgba8 c = toRgba8(tint);
+  // Shown at no less than this share of its texels, a plain middle samples
+  // only the white of the sprite's two finest mip levels.
+  const float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
+  const bool white = plainMiddle && t != Texture::white() &&
+                     xs[2] - xs[1] >= Sprite::kPlainMiddleScale * (us[2] - us[1]) * tw &&
+                     ys[2] - ys[1] >= Sprite::kPlainMiddleScale * (vs[2] - vs[1]) * th;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
-      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+      if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j] && !(white && i == 1 && j == 1))
         addQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]}, c);
+  // Last: the slices meet edge to edge, so their order changes no pixel.
+  if (white && xs[2] > xs[1] && ys[2] > ys[1]) {
+    keep(Texture::white());
+    use(Texture::white().get());
+    addQuad({xs[1], ys[1]}, {xs[2], ys[2]}, {0, 0, 1, 1}, c);
+  }
 }
 
 void DrawList2D::quad(const Vec2 (&p)[4], const Vec2 (&uv)[4],

@@ -95,8 +95,10 @@ class DrawList2D {
   void filledSprite(const Rect& r, const Sprite& sprite, const Color& tint, const Fill& fill);
   // 9-slice: corners keep `borderPx` (left, top, right, bottom) on screen,
   // edges stretch one way, the middle both; `uvBorder` is the same cut in uv.
+  // `plainMiddle` (Sprite::plainMiddle): the middle is drawn from the white
+  // texture where that gives the same pixels.
   void nineSlice(const Rect& r, const std::shared_ptr<Texture>& texture, Vec4 uv, Vec4 borderPx,
-                 Vec4 uvBorder, const Color& tint);
+                 Vec4 uvBorder, const Color& tint, bool plainMiddle = false);
   // Any quad: corners clockwise from the top left, with their uvs (rotated images).
   void quad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const std::shared_ptr<Texture>& texture,
             const Color& tint);

@@ -112,6 +112,13 @@ class Sprite : public Asset {
   // Every texel of it opaque white: drawn, it is a plain colour (see
   // DrawList2D::openingTint).
   bool plain = false;
+  // A 9-slice whose middle, and four texels round it, is opaque white: drawn
+  // no smaller than kPlainMiddleScale of its texels (mip levels 0 and 1
+  // only), the middle samples white whatever the filter, so the white
+  // texture draws it the same for less (a software rasteriser's texture
+  // fetches are most of a panel's cost).
+  bool plainMiddle = false;
+  static constexpr float kPlainMiddleScale = 0.6f;
   Vec2 size() const { return {rect.z, rect.w}; }
   // The rectangle in 0..1 texture coordinates: u0, v0, u1, v1 (v down).
   Vec4 uvRect() const;

@@ -39,7 +39,8 @@ void Image::draw(UiDrawer& drawer, const UiNode& node, const Color& tint) const 
         const float th = static_cast<float>(s->texture->height());
         float k = drawer.scale() * (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1);
         list.nineSlice(r, s->texture, s->uvRect(), s->border * k,
-                       {s->border.x / tw, s->border.y / th, s->border.z / tw, s->border.w / th}, c);
+                       {s->border.x / tw, s->border.y / th, s->border.z / tw, s->border.w / th}, c,
+                       s->plainMiddle);
       } else {
         list.sprite(r, s ? *s : whiteSprite(), c, false);
       }

@@ -1,6 +1,7 @@
 #include "engine/ui/sprites.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
@@ -79,8 +80,34 @@ Painted paintPixels() {
   return {std::move(items), whiteY, height, std::move(px)};
 }
 
+// Every texel of the rectangle (texels, end exclusive) and of kRim round it
+// opaque white: the rim takes in what bilinear sampling of mip levels 0 and 1
+// reaches from inside (Sprite::kPlainMiddleScale).
+bool whiteWithRim(const std::vector<uint8_t>& px, int width, int height, Vec4 r) {
+  constexpr int kRim = 4;
+  const int x0 = static_cast<int>(std::floor(r.x)) - kRim,
+            y0 = static_cast<int>(std::floor(r.y)) - kRim;
+  const int x1 = static_cast<int>(std::ceil(r.z)) + kRim,
+            y1 = static_cast<int>(std::ceil(r.w)) + kRim;
+  if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || x0 >= x1 || y0 >= y1) return false;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < 4; ++c)
+        if (px[(static_cast<size_t>(y) * width + x) * 4 + c] != 255) return false;
+  return true;
+}
+
 Atlas paintAtlas() {
   Painted p = paintPixels();
+  // Which 9-slices have a plain middle, read before the pixels go to the texture.
+  std::vector<bool> plainMiddle;
+  for (const Item& it : p.items) {
+    const Vec4 b = it.border;  // left, bottom, right, top; atlas rows run top down
+    plainMiddle.push_back(
+        b != Vec4(0) &&
+        whiteWithRim(p.px, kAtlasWidth, p.height,
+                     {it.x + b.x, it.y + b.w, it.x + it.size - b.z, it.y + it.size - b.y}));
+  }
   auto tex = std::make_shared<render::Texture>(kAtlasWidth, p.height, std::move(p.px));
   tex->filter = render::TextureFilter::Linear;
   tex->wrap = render::TextureWrap::Clamp;
@@ -89,11 +116,13 @@ Atlas paintAtlas() {
   tex->setRepaint([] { return paintPixels().px; });
   Atlas atlas;
   const int whiteY = p.whiteY;
-  for (const Item& it : p.items) {
+  for (size_t i = 0; i < p.items.size(); ++i) {
+    const Item& it = p.items[i];
     // IconImage borders are (left, bottom, right, top); sprites want (left, top, right, bottom).
     const Vec4 b = it.border;
     auto s = std::make_shared<render::Sprite>(tex, Vec4(it.x, it.y, it.size, it.size),
                                               Vec4(b.x, b.w, b.z, b.y));
+    s->plainMiddle = plainMiddle[i];
     s->setPath("ui/" + std::string(it.name));
     atlas.sprites.emplace(std::string(it.name), std::move(s));
   }

@@ -80,6 +80,50 @@ TEST(DrawList2D, NineSliceBordersShrinkWhenTheRectIsSmallerThanThem) {
   EXPECT_FLOAT_EQ(area(dl), 100);
 }
 
+// A sprite whose middle is plain white: drawn large enough, the middle comes
+// from the white texture after the eight other slices (they meet edge to
+// edge, so the order changes no pixel); drawn smaller it samples the finer
+// mip levels' edges too and stays its own.
+struct PlainMiddleCase {
+  const char* name;
+  bool plainMiddle;
+  Rect r;  // 32 x 32 texels, borders 8: the middle is 16 texels
+  bool fromWhite;
+};
+class PlainMiddle : public testing::TestWithParam<PlainMiddleCase> {};
+
+TEST_P(PlainMiddle, IsDrawnFromTheWhiteTextureOnlyWhereThatSamplesTheSame) {
+  const PlainMiddleCase& c = GetParam();
+  DrawList2D dl = screen();
+  Sprite s(texture(), {0, 0, 32, 32}, {8, 8, 8, 8});
+  s.plainMiddle = c.plainMiddle;
+  dl.sprite(c.r, s, Color::rgba(0.2f, 0.4f, 0.6f, 0.5f));
+  EXPECT_FLOAT_EQ(area(dl), c.r.w * c.r.h) << "the slices still cover the rectangle once";
+  ASSERT_EQ(dl.indices().size(), 9u * 6);
+  if (!c.fromWhite) {
+    ASSERT_EQ(dl.commands().size(), 1u);
+    EXPECT_EQ(dl.commands()[0].texture, s.texture.get());
+    return;
+  }
+  ASSERT_EQ(dl.commands().size(), 2u);
+  EXPECT_EQ(dl.commands()[0].texture, s.texture.get());
+  EXPECT_EQ(dl.commands()[0].indexCount, 8u * 6);
+  EXPECT_EQ(dl.commands()[1].texture, Texture::white().get());
+  const Vertex2D& a = dl.vertices()[dl.indices()[8 * 6]];
+  const Vertex2D& b = dl.vertices()[dl.indices()[8 * 6 + 2]];
+  EXPECT_EQ(a.pos, Vec2(c.r.x + 8, c.r.y + 8));
+  EXPECT_EQ(b.pos, Vec2(c.r.right() - 8, c.r.bottom() - 8));
+  EXPECT_EQ(a.color, dl.vertices()[0].color) << "tinted as the rest of the sprite";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainMiddle,
+    testing::Values(PlainMiddleCase{"Stretched", true, {10, 10, 200, 60}, true},
+                    PlainMiddleCase{"AtTenOfItsSixteenTexels", true, {10, 10, 26, 26}, true},
+                    PlainMiddleCase{"SmallerThanThat", true, {10, 10, 200, 16 + 9}, false},
+                    PlainMiddleCase{"NotPlain", false, {10, 10, 200, 60}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LinearFillCase {
   FillMethod method;
   int origin;

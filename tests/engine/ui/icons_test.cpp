@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/mip_chain.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/sprites.hpp"
@@ -52,6 +53,38 @@ TEST(Icons, TheAtlasLeavesItsPixelsToTheGpuAndPaintsThemAgainTheSame) {
   render::Texture plain(2, 2);  // nothing to paint it again from: kept
   plain.uploaded();
   EXPECT_EQ(plain.pixels().size(), 16u);
+}
+
+// What the white texture stands in for: wherever bilinear sampling of mip
+// levels 0 and 1 can reach from the middle of a plain-middled 9-slice, the
+// atlas is opaque white.
+TEST(Icons, APanelsMiddleIsPlainWhiteInTheTwoFinestMipLevels) {
+  const auto panel = iconSprite("panel");
+  ASSERT_TRUE(panel && panel->sliced());
+  EXPECT_TRUE(panel->plainMiddle);
+  EXPECT_FALSE(iconSprite("button")->plainMiddle) << "its middle is a gradient";
+  EXPECT_FALSE(iconSprite("gem")->plainMiddle) << "not a 9-slice";
+  const render::Texture& atlas = *panel->texture;
+  const std::vector<render::MipLevel> chain =
+      render::mipChain(atlas.width(), atlas.height(), atlas.pixelsForUpload());
+  ASSERT_FALSE(chain.empty());
+  const Vec4 r = panel->rect, b = panel->border;
+  for (int level = 0; level < 2; ++level) {
+    const int w = level ? chain[0].width : atlas.width();
+    const std::vector<uint8_t>& px = level ? chain[0].rgba : atlas.pixelsForUpload();
+    const float k = level ? 0.5f : 1.0f;
+    // The middle at this level and the two texels round it that filtering
+    // reaches from a middle shown at no less than six tenths of its texels.
+    const int x0 = static_cast<int>((r.x + b.x) * k) - 2,
+              x1 = static_cast<int>((r.x + r.z - b.z) * k) + 2;
+    const int y0 = static_cast<int>((r.y + b.y) * k) - 2,
+              y1 = static_cast<int>((r.y + r.w - b.w) * k) + 2;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(px[(static_cast<size_t>(y) * w + x) * 4 + c], 255)
+              << "level " << level << " texel " << x << "," << y;
+  }
 }
 
 TEST(Icons, UnknownNamesAndAbsurdSizesAreRefused) {
