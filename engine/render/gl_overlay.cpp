@@ -13,7 +13,17 @@ namespace engine::render {
 
 using namespace gl;
 
-void GlRenderer::Impl::present(int scale, Rgba8 tint) {
+void GlRenderer::Impl::tintPicture(Rgba8 tint) {
+  state.framebuffer(picture.fbo);
+  state.viewport(0, 0, picture.width, picture.height);
+  state.pass(kTintPass);
+  state.program(tintProg.id);
+  glUniform4f(tintProg.u.tint, tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
+  state.vertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::Impl::present(int scale) {
   // Square pixels: each picture pixel becomes scale x scale window pixels,
   // the picture centred where scale x picture overhangs the window.
   const int w = picture.width * scale, h = picture.height * scale;
@@ -27,7 +37,6 @@ void GlRenderer::Impl::present(int scale, Rgba8 tint) {
   glUniform4f(u.place, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w),
               static_cast<float>(h));
   glUniform2f(u.window, drawable.x, drawable.y);
-  glUniform4f(u.tint, tint.r / 255.0f, tint.g / 255.0f, tint.b / 255.0f, tint.a / 255.0f);
   glUniform1i(u.picture, 0);
   state.texture(0, picture.color);
   state.vertexArray(emptyVao);

@@ -35,7 +35,7 @@ bool GlRenderer::Impl::init(std::string& error) {
   if (!shadowProg.build(kShadowShader, gles, error) || !skyProg.build(kSkyShader, gles, error) ||
       !colorProg.build(kColorShader, gles, error) ||
       !overlayProg.build(kOverlayShader, gles, error) ||
-      !upscaleProg.build(kUpscaleShader, gles, error))
+      !upscaleProg.build(kUpscaleShader, gles, error) || !tintProg.build(kTintShader, gles, error))
     return false;
   for (int v = 0; v < kLightVariants; ++v)
     for (int spot = 0; spot < 2; ++spot) {
@@ -71,6 +71,7 @@ void GlRenderer::Impl::release() {
   colorProg.release();
   overlayProg.release();
   upscaleProg.release();
+  tintProg.release();
   for (auto& variant : scene)
     for (SceneProgram& p : variant) p = {};
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -151,9 +152,11 @@ void GlRenderer::Impl::drawFrame(Runtime& rt) {
   if (!drawPicture(rt, rt.clock().deltaTime(), scale)) return;
   stats.frameMs = frameMs;
   overlay.setScreenSize(drawable);
-  // A fade or tint over the whole screen costs nothing more in the upscale.
+  // A fade or tint over the whole screen is blended over the picture, a ninth
+  // of the window's pixels, and the upscale stays a plain copy.
   const Rgba8 tint = overlay.openingTint();
-  present(scale, tint);
+  if (tint.a > 0) tintPicture(tint);
+  present(scale);
   drawList(overlay, tint.a > 0 ? 6 : 0);
   stats.cpuMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();

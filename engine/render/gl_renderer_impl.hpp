@@ -123,7 +123,7 @@ struct GlRenderer::Impl {
   gl::Program<gl::SkyUniforms> skyProg;
   gl::Program<gl::ColorUniforms> colorProg;
   gl::Program<gl::OverlayUniforms> overlayProg;
-  gl::Program<gl::UpscaleUniforms> upscaleProg;
+  gl::Program<gl::UpscaleUniforms> upscaleProg, tintProg;
   gl::SceneProgram scene[gl::kLightVariants][2];  // [lights per vertex][spot per pixel]
   GLuint emptyVao = 0;
   PreparedFrame frame;
@@ -217,8 +217,10 @@ struct GlRenderer::Impl {
   bool showStats = false;
   std::string screenshot;
 
-  // The picture scaled up to the window, under `tint` (straight alpha).
-  void present(int scale, Rgba8 tint);
+  // A colour blended over the whole picture (straight alpha).
+  void tintPicture(Rgba8 tint);
+  // The picture scaled up to the window.
+  void present(int scale);
   void drawList(const DrawList2D& list, uint32_t fromIndex = 0);
   void drawStats();
   void writeScreenshot();

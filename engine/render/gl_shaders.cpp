@@ -226,8 +226,9 @@ void main() { fragColor = vColor; }
 )"};
 
 // The picture scaled up to the window with square pixels: one triangle over
-// the window, nearest texels (the simplest shader a software rasteriser can
-// be given for 1280 x 720 pixels a frame).
+// the window, nearest texels, a plain copy (any arithmetic on the texel, a
+// tint's mix, costs llvmpipe a conversion of every window pixel to float and
+// back: a fifth of the pass).
 const ShaderSource kUpscaleShader{"upscale", R"(
 uniform vec4 uPlace;  // xy: the picture's first window pixel, zw: its size in window pixels
 uniform vec2 uWindow;
@@ -241,10 +242,22 @@ void main() {
 )",
                                   R"(
 uniform sampler2D uPicture;
-uniform vec4 uTint;  // over the picture, straight alpha (a fade; alpha 0: none)
 in vec2 vUV;
 out vec4 fragColor;
-void main() { fragColor = vec4(mix(texture(uPicture, vUV).rgb, uTint.rgb, uTint.a), 1.0); }
+void main() { fragColor = vec4(texture(uPicture, vUV).rgb, 1.0); }
+)"};
+
+// One colour over the whole picture (blended: a fade, the clown's darkening).
+const ShaderSource kTintShader{"tint", R"(
+void main() {
+  vec2 ndc = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)",
+                               R"(
+uniform vec4 uTint;  // straight alpha
+out vec4 fragColor;
+void main() { fragColor = uTint; }
 )"};
 
 const ShaderSource kOverlayShader{"overlay", R"(

@@ -27,6 +27,7 @@ extern const ShaderSource kSkyShader;      // the gradient behind everything, wi
 extern const ShaderSource kColorShader;    // debug lines
 extern const ShaderSource kOverlayShader;  // the UI's 2D draw list
 extern const ShaderSource kUpscaleShader;  // the picture to the window
+extern const ShaderSource kTintShader;     // a colour over the picture
 
 // Compiles and links; 0 and `error` ("shader \"scene\" (fragment): <log>") on failure.
 // `defines` ("#define LIGHTS 2\n...") go in after the version line.
@@ -57,7 +58,7 @@ struct OverlayUniforms {
   void find(GLuint p);
 };
 struct UpscaleUniforms {
-  GLint place, window, tint, picture;
+  GLint place, window, tint, picture;  // the tint program has only `tint`
   void find(GLuint p);
 };
 

@@ -37,6 +37,7 @@ inline constexpr PassState kAdditivePass{true, false, true, Blend::Additive};
 inline constexpr PassState kSkyPass{true, false, false};  // on the far plane, behind everything
 inline constexpr PassState kShadowPass{true, true, false, Blend::None, true};
 inline constexpr PassState kScreenPass{false, false, false};  // the upscale, debug lines
+inline constexpr PassState kTintPass{false, false, false, Blend::Alpha};  // over the picture
 inline constexpr PassState kOverlayPass{false, false, false, Blend::Overlay, false, true};
 
 class StateCache {
