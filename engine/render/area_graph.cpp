@@ -12,9 +12,6 @@ namespace engine::render {
 
 namespace {
 
-// Screen rectangles grow by this much (device coordinates: about four pixels
-// of the 427-pixel picture) against rounding and the vertex snap.
-constexpr float kMargin = 0.02f;
 // Nearer than this (metres) a portal passes the whole view: the eye may be
 // in its opening, where the rectangle is clipped away by the near plane.
 constexpr float kNearPortal = 0.3f;
@@ -73,7 +70,7 @@ float distanceToRect(const Vec3 (&c)[4], const Vec3& p) {
 
 // The screen rectangle round a world polygon, clipped at the near plane;
 // false when nothing of it is in front of the eye.
-bool project(const Vec3 (&corners)[4], const Mat4& vp, ScreenRect& out) {
+bool project(const Vec3 (&corners)[4], const Mat4& vp, Vec2 margin, ScreenRect& out) {
   Vec4 in[8], clipped[8];
   int n = 0;
   for (const Vec3& c : corners) in[n++] = vp * Vec4(c, 1);
@@ -96,7 +93,7 @@ bool project(const Vec3 (&corners)[4], const Mat4& vp, ScreenRect& out) {
     out.x0 = std::min(out.x0, x), out.x1 = std::max(out.x1, x);
     out.y0 = std::min(out.y0, y), out.y1 = std::max(out.y1, y);
   }
-  out.x0 -= kMargin, out.y0 -= kMargin, out.x1 += kMargin, out.y1 += kMargin;
+  out.x0 -= margin.x, out.y0 -= margin.y, out.x1 += margin.x, out.y1 += margin.y;
   out = out.intersect(ScreenRect::full());
   return !out.empty();
 }
@@ -239,6 +236,7 @@ AreaSet AreaGraph::areasOf(const Bounds& box) const {
 struct AreaGraph::Flow {
   Vec3 eye{0};
   Mat4 vp{1};
+  Vec2 margin{AreaGraph::kMargin};
   AreaView* out = nullptr;
   std::vector<uint8_t> onPath;
   std::vector<int8_t> seen;  // per portal: 0 not yet, 1 its rectangle, -1 shut or behind
@@ -266,7 +264,7 @@ void AreaGraph::visit(Flow& f, int area, const ScreenRect& rect, int depth) cons
         if (distanceToRect(corners, f.eye) < kNearPortal) {
           r = ScreenRect::full();
           seen = 1;
-        } else if (project(corners, f.vp, r)) {
+        } else if (project(corners, f.vp, f.margin, r)) {
           seen = 1;
         }
         f.portalRects[static_cast<size_t>(pi)] = r;
@@ -295,7 +293,13 @@ void AreaGraph::visit(Flow& f, int area, const ScreenRect& rect, int depth) cons
   }
 }
 
-void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, AreaView& out) const {
+Vec2 AreaGraph::marginFor(int w, int h) {
+  if (w < 1 || h < 1) return Vec2(kMargin);
+  return {4.0f / static_cast<float>(w), 4.0f / static_cast<float>(h)};
+}
+
+void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, AreaView& out,
+                     Vec2 margin) const {
   out.active = false;
   out.reachedCount = 0;
   out.eyeArea = mAreas.empty() ? -1 : areaAt(eye);
@@ -308,6 +312,7 @@ void AreaGraph::flow(const Vec3& eye, const Mat4& vp, const Frustum& frustum, Ar
   static thread_local Flow f;
   f.eye = eye;
   f.vp = vp;
+  f.margin = margin;
   f.out = &out;
   f.onPath.assign(n, 0);
   f.seen.assign(mPortals.size(), 0);

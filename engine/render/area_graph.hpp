@@ -82,8 +82,15 @@ class AreaGraph {
   const Bounds& areaBounds(int area) const { return mAreas[static_cast<size_t>(area)].bounds; }
 
   // What a view from `eye` with `viewProjection` (and its `frustum`) sees.
-  void flow(const Vec3& eye, const Mat4& viewProjection, const Frustum& frustum,
-            AreaView& out) const;
+  // Portals' rectangles grow by `margin` (device coordinates) against the
+  // rounding of the picture that is drawn from them.
+  static constexpr float kMargin = 0.02f;
+  void flow(const Vec3& eye, const Mat4& viewProjection, const Frustum& frustum, AreaView& out,
+            Vec2 margin = Vec2(kMargin)) const;
+  // Two pixels of a picture `w` x `h`: the vertex snap moves a portal's frame
+  // and what shows through it by half a pixel each, and a pixel is drawn
+  // when its centre is covered.
+  static Vec2 marginFor(int w, int h);
 
  private:
   struct Area {

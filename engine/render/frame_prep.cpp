@@ -83,6 +83,9 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
     return a->depth != b->depth ? a->depth < b->depth : a->registryIndex < b->registryIndex;
   });
   out.views.resize(out.cameras.size());
+  int scale = 1, pw = 0, ph = 0;
+  out.look->pictureSize(screen, scale, pw, ph);
+  const Vec2 margin = AreaGraph::marginFor(pw, ph);
   for (size_t i = 0; i < out.cameras.size(); ++i) {
     Camera* cam = out.cameras[i];
     cam->setPixelSize(screen);
@@ -95,7 +98,7 @@ void prepareFrame(RenderRegistry& reg, Vec2 screen, float dt, PreparedFrame& out
     v.frustum = Frustum::fromMatrix(v.viewProjection);
     v.visible.clear();
     if (byAreas)
-      out.areas.flow(v.position, v.viewProjection, v.frustum, v.areas);
+      out.areas.flow(v.position, v.viewProjection, v.frustum, v.areas, margin);
     else
       v.areas.active = false;
   }

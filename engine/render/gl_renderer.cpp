@@ -80,15 +80,6 @@ void GlRenderer::Impl::release() {
   alive = false;
 }
 
-void GlRenderer::Impl::pictureSize(const SceneLook& look, int& scale, int& w, int& h) const {
-  const int lines = look.pixelHeight;
-  scale = lines > 0
-              ? std::max(1, static_cast<int>(std::lround(drawable.y / static_cast<float>(lines))))
-              : 1;
-  w = static_cast<int>(std::ceil(drawable.x / static_cast<float>(scale)));
-  h = static_cast<int>(std::ceil(drawable.y / static_cast<float>(scale)));
-}
-
 bool GlRenderer::Impl::drawPicture(Runtime& rt, float dt, int& scale) {
   RenderRegistry& reg = RenderRegistry::of(rt.ctx());
   res.beginFrame(reg.frame + 1);
@@ -100,7 +91,7 @@ bool GlRenderer::Impl::drawPicture(Runtime& rt, float dt, int& scale) {
 
   const SceneLook& look = *frame.look;
   int pw = 0, ph = 0;
-  pictureSize(look, scale, pw, ph);
+  look.pictureSize(drawable, scale, pw, ph);
   if (picture.width != pw || picture.height != ph) {
     const bool made = picture.ensure(pw, ph);
     state.forget();  // made with binds of its own

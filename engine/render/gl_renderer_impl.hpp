@@ -140,8 +140,6 @@ struct GlRenderer::Impl {
   bool drawPicture(Runtime& rt, float dt, int& scale);
   // gl_warm_up.cpp: after a scene swap, what its first frame would do first.
   void warmUp(Runtime& rt);
-  // The picture's size for the window: whole-number scale, square pixels.
-  void pictureSize(const SceneLook& look, int& scale, int& w, int& h) const;
 
   // gl_batches.cpp: the static batches on the GPU -------------------------
   StaticBatcher batcher;

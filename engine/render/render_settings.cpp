@@ -1,5 +1,8 @@
 #include "engine/render/render_settings.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/scene.hpp"
 #include "engine/render/render_registry.hpp"
 
@@ -8,6 +11,15 @@ namespace engine::render {
 const SceneLook& SceneLook::defaults() {
   static const SceneLook look;
   return look;
+}
+
+void SceneLook::pictureSize(Vec2 screen, int& scale, int& w, int& h) const {
+  scale =
+      pixelHeight > 0
+          ? std::max(1, static_cast<int>(std::lround(screen.y / static_cast<float>(pixelHeight))))
+          : 1;
+  w = static_cast<int>(std::ceil(screen.x / static_cast<float>(scale)));
+  h = static_cast<int>(std::ceil(screen.y / static_cast<float>(scale)));
 }
 
 RenderSettings::~RenderSettings() {

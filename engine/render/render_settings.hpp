@@ -40,6 +40,9 @@ struct SceneLook {
   float batchCell = 8;
 
   static const SceneLook& defaults();
+  // The 3D picture for a window of `screen` pixels: `scale` window pixels a
+  // side to each of its `w` x `h` pixels.
+  void pictureSize(Vec2 screen, int& scale, int& w, int& h) const;
 };
 
 class RenderSettings : public Component, public SceneLook {

@@ -134,6 +134,23 @@ TEST(Areas, ARoomSeenThroughTwoWindowsIsNotSeenThroughTheWallBetweenThem) {
   EXPECT_TRUE(between.isVisible()) << "the frustum alone draws it";
 }
 
+TEST(Areas, APortalsRectangleGrowsByTwoPixelsOfThePicture) {
+  TwoRooms f;
+  // Outdoors, 6 m in front of the 0.5 m window (z 3.25..3.75) and level with
+  // it; 1 m behind it the opening frames z 3.5 +- 0.29.
+  f.camera->transform().setPosition({-6, 1.5f, 3.5f});
+  MeshRenderer& inside = f.box("just inside the opening's edge", {1, 1.5f, 3.5f + 0.28f}, 0.02f);
+  // 0.014 of the screen's half-width (3 pixels of 427) past the edge on either side.
+  MeshRenderer& left = f.box("past the left edge", {1, 1.5f, 3.5f - 0.402f}, 0.02f);
+  MeshRenderer& right = f.box("past the right edge", {1, 1.5f, 3.5f + 0.402f}, 0.02f);
+  f.t.step();
+  EXPECT_TRUE(inside.isVisible());
+  EXPECT_FALSE(left.isVisible());
+  EXPECT_FALSE(right.isVisible());
+  EXPECT_EQ(AreaGraph::marginFor(427, 240), Vec2(4.0f / 427, 4.0f / 240));
+  EXPECT_EQ(AreaGraph::marginFor(0, 0), Vec2(AreaGraph::kMargin)) << "no picture: the default";
+}
+
 TEST(Areas, AClosedDoorsGlassIsAWindowInItsPortal) {
   TwoRooms f;
   // Glass 0.4 x 0.4 m at the top of the leaf, 0.6 m above the opening's middle.
