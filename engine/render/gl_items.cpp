@@ -15,13 +15,15 @@ namespace engine::render {
 
 using namespace gl;
 
-uint64_t gl::sortKey(Pass pass, int renderQueue, float distance) {
-  // Bits from the top: pass (2), render queue (16, biased), distance (32:
-  // a non-negative float's bits order as the float does).
+uint64_t gl::sortKey(Pass pass, int renderQueue, float distance, uint32_t state) {
+  // Bits from the top: pass (2), render queue (16, biased), state (14,
+  // opaque only), distance (32: a non-negative float's bits order as the
+  // float does).
   const auto queue = static_cast<uint64_t>(std::clamp(renderQueue + 32768, 0, 65535));
   uint32_t d = std::bit_cast<uint32_t>(std::max(distance, 0.0f));
+  const uint64_t s = pass == Pass::Opaque ? state & 0x3fffu : 0;
   if (pass != Pass::Opaque) d = ~d;  // far to near
-  return static_cast<uint64_t>(pass) << 48 | queue << 32 | d;
+  return static_cast<uint64_t>(pass) << 62 | queue << 46 | s << 32 | d;
 }
 
 void GlRenderer::Impl::collectLights(RenderRegistry& reg) {
@@ -219,10 +221,18 @@ void GlRenderer::Impl::buildItems(const CameraView& view, const SceneLook& look)
   for (Renderer* r : view.visible)
     if (!batcher.isBatched(r)) addRendererItem(*r, view);
   order.clear();
+  // Materials numbered as they first come, so the order is the same run to run.
+  materialRank.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
-    order.emplace_back(sortKey(it.pass, it.material->renderQueue, it.distance),
-                       static_cast<uint32_t>(i));
+    const auto seen = std::find(materialRank.begin(), materialRank.end(), it.material);
+    const auto rank = static_cast<uint32_t>(std::min<ptrdiff_t>(seen - materialRank.begin(), 1023));
+    if (seen == materialRank.end()) materialRank.push_back(it.material);
+    const auto program =
+        static_cast<uint32_t>(lightVariant(it.lightCount) * 2 + (it.spot && spotLight ? 1 : 0));
+    order.emplace_back(
+        sortKey(it.pass, it.material->renderQueue, it.distance, program << 10 | rank),
+        static_cast<uint32_t>(i));
   }
   std::sort(order.begin(), order.end());  // ties keep the order items were made in
   if (!streamIdx.empty())

@@ -97,9 +97,11 @@ struct DrawItem {
 };
 
 // The order items are drawn in, as one number: pass, then render queue,
-// then opaque near to far (a software rasteriser gains most from early
-// depth rejection) and blended far to near.
-uint64_t sortKey(Pass pass, int renderQueue, float distance);
+// then opaque by `state` (program and material: what a draw costs the
+// driver besides its triangles is mostly the state it changes) and near to
+// far within it (a software rasteriser gains from early depth rejection),
+// blended far to near. `state` has 14 bits.
+uint64_t sortKey(Pass pass, int renderQueue, float distance, uint32_t state = 0);
 
 inline Pass passOf(const Material& m) {
   switch (m.shader) {
@@ -162,6 +164,7 @@ struct GlRenderer::Impl {
   std::vector<gl::FrameLight> lights;
   std::vector<gl::DrawItem> items;
   std::vector<std::pair<uint64_t, uint32_t>> order;  // sort key, index in items
+  std::vector<const Material*> materialRank;         // scratch
   std::vector<gl::GpuVertex> streamVerts;
   std::vector<uint32_t> streamIdx;
   std::vector<Vec3> linePoints;  // scratch
