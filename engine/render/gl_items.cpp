@@ -67,8 +67,7 @@ void GlRenderer::Impl::chooseItemLights(DrawItem& it, bool batched) {
   const Material& m = *it.material;
   it.lightCount = 0;
   it.spot = false;
-  if (it.unlitOverride || (m.shader != ShaderKind::Lit && m.shader != ShaderKind::Transparent))
-    return;
+  if (!litPerVertex(m, it.unlitOverride)) return;
   // Batches have the steady lamps in their vertices already.
   it.lightCount = chooseLights(it.bounds, spotLight, batched, it.lights);
   it.spot =

@@ -34,6 +34,7 @@ namespace engine::render {
 
 class Light;
 class LineRenderer;
+class MeshRenderer;
 class ParticleSystem;
 struct SceneLook;
 
@@ -96,12 +97,26 @@ struct DrawItem {
   float distance = 0;
 };
 
+// The light-count variant an item is drawn with. Blended lit surfaces
+// (glass) are few and have few vertices: one count for all of them spares
+// the driver four variants of the program (a software GL compiles each for
+// 50-120 ms); the slots no light fills add nothing.
+inline int programVariant(const DrawItem& it) {
+  return it.pass == Pass::Transparent ? kLightVariants - 1 : lightVariant(it.lightCount);
+}
+
 // The order items are drawn in, as one number: pass, then render queue,
 // then opaque by `state` (program and material: what a draw costs the
 // driver besides its triangles is mostly the state it changes) and near to
 // far within it (a software rasteriser gains from early depth rejection),
 // blended far to near. `state` has 14 bits.
 uint64_t sortKey(Pass pass, int renderQueue, float distance, uint32_t state = 0);
+
+// Lit by the scene's lights per vertex (and by the spot per pixel): lines and
+// particles never are, whatever their material.
+inline bool litPerVertex(const Material& m, bool unlitOverride) {
+  return !unlitOverride && (m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent);
+}
 
 inline Pass passOf(const Material& m) {
   switch (m.shader) {
@@ -142,6 +157,11 @@ struct GlRenderer::Impl {
   bool drawPicture(Runtime& rt, float dt, int& scale);
   // gl_warm_up.cpp: after a scene swap, what its first frame would do first.
   void warmUp(Runtime& rt);
+  // Every way the scene's renderers can be drawn (program variant, pass
+  // state, texture sampling, vertex layout), drawn once into a corner of
+  // the picture.
+  void warmVariants(Runtime& rt);
+  void warmShadowPass(const std::vector<MeshRenderer*>& meshes);
 
   // gl_batches.cpp: the static batches on the GPU -------------------------
   StaticBatcher batcher;

@@ -90,6 +90,9 @@ void Resources::releaseAll() {
     glDeleteBuffers(1, &g.ibo);
   }
   mMeshes.clear();
+  if (mUnbaked) glDeleteBuffers(1, &mUnbaked);
+  mUnbaked = 0;
+  mUnbakedVertices = 0;
   for (Stream* s : {&scene, &overlay, &lines}) {
     if (s->vao) glDeleteVertexArrays(1, &s->vao);
     if (s->vbo) glDeleteBuffers(1, &s->vbo);
@@ -126,7 +129,7 @@ void Resources::bindTexture(const Texture& t, int unit) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool nearest = t.filter == TextureFilter::Nearest;
   const bool alpha = t.format() == TextureFormat::Alpha8;
-  const bool mips = t.mipmaps && !alpha && t.width() > 1 && t.height() > 1;
+  const bool mips = hasMipmaps(t);
   const int levels = mips ? mipLevelCount(t.width(), t.height()) : 1;
   const bool sized = t.width() > 0 && t.height() > 0;
   if (sized && (g->width != t.width() || g->height != t.height() || g->levels != levels ||
@@ -184,9 +187,11 @@ const Resources::GpuMesh* Resources::mesh(const std::shared_ptr<const Mesh>& m) 
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     sceneLayout();
+    unbakedLayout();
   }
   if (g.version != m->version) {
     g.version = m->version;
+    ensureUnbaked(m->vertices.size());
     std::vector<GpuVertex> verts;
     verts.reserve(m->vertices.size());
     for (const Vertex& v : m->vertices) verts.push_back(toGpu(v));
@@ -199,6 +204,24 @@ const Resources::GpuMesh* Resources::mesh(const std::shared_ptr<const Mesh>& m) 
     g.indexCount = static_cast<GLsizei>(m->indices.size());
   }
   return &g;
+}
+
+void Resources::unbakedLayout() {
+  // As a batch's: the driver then has one vertex layout for both, not two
+  // variants of every program to build.
+  if (!mUnbaked) glGenBuffers(1, &mUnbaked);
+  glBindBuffer(GL_ARRAY_BUFFER, mUnbaked);
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+}
+
+void Resources::ensureUnbaked(size_t vertices) {
+  if (vertices <= mUnbakedVertices) return;
+  mUnbakedVertices = std::max(vertices, mUnbakedVertices * 2);
+  const std::vector<Vec3> zeros(mUnbakedVertices, Vec3(0));
+  glBindBuffer(GL_ARRAY_BUFFER, mUnbaked);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size() * sizeof(Vec3)), zeros.data(),
+               GL_STATIC_DRAW);
 }
 
 void Resources::makeSceneStream(Stream& s) {

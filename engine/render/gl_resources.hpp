@@ -28,6 +28,12 @@ struct GpuVertex {
 GpuVertex toGpu(const Vertex& v);
 GpuVertex gpuVertex(const Vec3& p, const Vec2& uv, const Color& c, const Vec3& n = kUp);
 
+// Whether a texture is given its smaller levels (a level of one texel has
+// none; nor have glyph pages).
+inline bool hasMipmaps(const Texture& t) {
+  return t.mipmaps && t.format() != TextureFormat::Alpha8 && t.width() > 1 && t.height() > 1;
+}
+
 // Names freed later (a texture may die on a loader thread, or after the context).
 struct DeleteQueue {
   std::mutex mutex;
@@ -67,6 +73,12 @@ class Resources {
   Stream scene, overlay, lines;
 
  private:
+  // Meshes' attribute 4 (baked light, none): zeros for the most vertices any has.
+  void unbakedLayout();
+  void ensureUnbaked(size_t vertices);
+  GLuint mUnbaked = 0;
+  size_t mUnbakedVertices = 0;
+
   StateCache& mState;
   std::shared_ptr<DeleteQueue> mQueue;
   std::unordered_map<const Mesh*, GpuMesh> mMeshes;

@@ -62,7 +62,7 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const SceneLook& look, 
     glUniform2f(u.snap, snap ? pic.x * 0.5f : 0.0f, snap ? pic.y * 0.5f : 0.0f);
     glUniform2f(u.picture, pic.x, pic.y);
     glUniform1i(u.tex, 0);
-    if (u.shadowMap >= 0 && spotLight) {
+    if (u.shadowMap >= 0) {
       glUniform1i(u.shadowMap, 1);
       glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
       glUniform4fv(u.spotPos, 1, glm::value_ptr(spotVertexLight.pos));
@@ -93,8 +93,8 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const SceneLook& look, 
                  : pass == Pass::Additive ? kAdditivePass
                                           : kTransparentPass);
     }
-    const int variant = lightVariant(it.lightCount);
-    SceneProgram& program = scene[variant][it.spot && spotLight ? 1 : 0];
+    const int variant = programVariant(it);
+    SceneProgram& program = scene[variant][it.spot ? 1 : 0];  // spot: only with a spotLight
     const SceneUniforms& u = program.u;
     if (&program != current) {
       current = &program;
@@ -107,8 +107,7 @@ void GlRenderer::Impl::drawItems(const CameraView& view, const SceneLook& look, 
     }
     if (passChanged || !bound) glUniform1i(u.dither, look.dither && pass != Pass::Additive ? 1 : 0);
     const Material& m = *it.material;
-    const bool lit =
-        !it.unlitOverride && (m.shader == ShaderKind::Lit || m.shader == ShaderKind::Transparent);
+    const bool lit = litPerVertex(m, it.unlitOverride);
     if (&m != bound || passChanged) {
       bound = &m;
       res.bindTexture(m.texture ? *m.texture : *Texture::white(), 0);

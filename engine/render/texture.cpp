@@ -77,9 +77,12 @@ void Texture::fill(Rgba8 c) {
 
 const std::shared_ptr<Texture>& Texture::white() {
   static const std::shared_ptr<Texture> t = [] {
-    auto w = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{255, 255, 255, 255});
+    // Sampled as the procedural textures are (a power of two, nearest, its
+    // smaller level made): a driver draws untextured surfaces with the
+    // shader variants it built for textured ones, not with a set of its own.
+    auto w = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(2 * 2 * 4, 255));
     w->filter = TextureFilter::Nearest;
-    w->mipmaps = false;
+    w->mipmaps = true;
     w->setPath("white");
     return w;
   }();

@@ -79,7 +79,7 @@ class Texture : public Asset {
   TextureWrap wrap = TextureWrap::Repeat;
   bool mipmaps = true;  // far surfaces do not shimmer
 
-  // A 1 x 1 white texture: plain coloured quads and untextured materials.
+  // A white texture (2 x 2): plain coloured quads and untextured materials.
   static const std::shared_ptr<Texture>& white();
 
   // Backend slot (renderer only).
